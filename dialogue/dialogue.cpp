@@ -1,0 +1,96 @@
+#include "dialogue/dialogue.h"
+
+#include "composition/password.h"
+#include "dialogue/answer.h"
+
+namespace passmint {
+namespace {
+
+constexpr std::string_view empty_line = "\n";
+constexpr std::string_view password_separator = " ";
+
+dialogue_end end_for(read_status status) {
+  return status == read_status::interrupted ? dialogue_end::interrupted
+                                            : dialogue_end::input_ended;
+}
+
+}  // namespace
+
+length_answer ask_length(line_reader& in, output_channel& out) {
+  std::string_view prompt = length_prompt;
+  for (;;) {
+    write_text(out, prompt);
+    length_classifier answer;
+    const read_status status = read_line(in, out, answer);
+    if (out.failed) {
+      return {0, dialogue_end::output_failed};
+    }
+    if (status != read_status::line) {
+      if (prompt == reentry_prompt) {
+        // Input that ends or is interrupted after a refused number is
+        // refused like a non-number, and the user is asked once more.
+        // On a terminal the cursor still sits after the prompt.
+        if (out.is_terminal) {
+          write_text(out, empty_line);
+        }
+        write_line(out, not_a_number_refusal);
+        prompt = after_not_a_number_prompt;
+        continue;
+      }
+      // Leave the shell's prompt on a line of its own.
+      write_text(out, empty_line);
+      return {0, end_for(status)};
+    }
+    const length_verdict verdict = finish(answer);
+    switch (verdict.kind) {
+      case answer_kind::not_a_number:
+        write_line(out, not_a_number_refusal);
+        prompt = after_not_a_number_prompt;
+        break;
+      case answer_kind::below_minimum:
+        write_line(out, below_minimum_refusal);
+        prompt = reentry_prompt;
+        break;
+      case answer_kind::above_maximum:
+        write_line(out, above_maximum_refusal);
+        prompt = reentry_prompt;
+        break;
+      case answer_kind::accepted:
+        return {verdict.length, {}};
+    }
+  }
+}
+
+dialogue_end run_dialogue(line_reader& in, output_channel& out,
+                          keystream_generator& generator) {
+  for (;;) {
+    const length_answer length = ask_length(in, out);
+    if (length.stop) {
+      return *length.stop;
+    }
+    {
+      const password_text password = compose_password(length.length, generator);
+      write_text(out, empty_line);
+      write_text(out, password_label);
+      write_text(out, password_separator);
+      write_line(out, password.view());
+      write_text(out, empty_line);
+    }
+    write_text(out, repeat_question);
+    repeat_classifier answer;
+    const read_status status = read_line(in, out, answer);
+    if (out.failed) {
+      return dialogue_end::output_failed;
+    }
+    if (status != read_status::line) {
+      write_text(out, empty_line);
+      return end_for(status);
+    }
+    if (declines(answer)) {
+      write_line(out, farewell);
+      return flush(out) ? dialogue_end::declined : dialogue_end::output_failed;
+    }
+  }
+}
+
+}  // namespace passmint
