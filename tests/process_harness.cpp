@@ -1,0 +1,338 @@
+#include "process_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace passmint::e2e {
+namespace {
+
+using std::chrono::steady_clock;
+
+// How long to wait for output or for the child to end before giving up. The
+// tests never measure time; this only keeps a hung program from hanging the
+// test, and is generous because the machines are shared and sanitized
+// builds are slow.
+constexpr auto patience = std::chrono::seconds(60);
+constexpr auto poll_pause = std::chrono::microseconds(50);
+constexpr int exec_failed_status = 127;
+constexpr std::size_t read_block_size = 65536;
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    throw std::system_error(errno, std::generic_category(), what);
+  }
+}
+
+// A child that stops reading must turn the test's writes into errors rather
+// than kill the test.
+void ignore_broken_pipes() {
+  static const bool ignored = [] {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return sigaction(SIGPIPE, &ignore, nullptr) == 0;
+  }();
+  check(ignored, "ignoring SIGPIPE");
+}
+
+// The program's argument vector; `words` must outlive the result.
+std::vector<char*> argument_vector(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs in the child between fork and exec, so only async-signal-safe calls.
+// The program gets default signal handling whatever the test runner
+// inherited: a shell running it in the background ignores SIGINT, and this
+// process ignores SIGPIPE.
+[[noreturn]] void exec_program(char* const* argv) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGINT, &default_action, nullptr);
+  sigaction(SIGPIPE, &default_action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execv(PASSMINT_PROGRAM, argv);
+  _exit(exec_failed_status);
+}
+
+void close_if_open(int& fd) {
+  if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+void close_all(child_process& child) {
+  if (child.input == child.output) {
+    child.input = -1;
+  }
+  close_if_open(child.input);
+  close_if_open(child.output);
+  close_if_open(child.errors);
+}
+
+enum class read_outcome { data, ended, timed_out };
+
+// Appends what `fd` has next. A terminal's master side reports EIO once the
+// program's side is closed everywhere: that is its end of output.
+read_outcome read_some(int fd, std::string& into,
+                       steady_clock::time_point deadline) {
+  std::array<char, read_block_size> block;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - steady_clock::now());
+    if (left.count() <= 0) {
+      return read_outcome::timed_out;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno != EINTR) {
+      return read_outcome::ended;
+    }
+    if (polled <= 0) {
+      continue;
+    }
+    const ssize_t received = read(fd, block.data(), block.size());
+    if (received > 0) {
+      into.append(block.data(), static_cast<std::size_t>(received));
+      return read_outcome::data;
+    }
+    if (received < 0 && errno == EINTR) {
+      continue;
+    }
+    return read_outcome::ended;
+  }
+}
+
+long long proc_number(pid_t pid, const char* file, std::string_view key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(key)) {
+      return std::stoll(line.substr(key.size()));
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+child_process::child_process(child_process&& other) noexcept
+    : pid(std::exchange(other.pid, -1)),
+      input(std::exchange(other.input, -1)),
+      output(std::exchange(other.output, -1)),
+      errors(std::exchange(other.errors, -1)) {}
+
+child_process::~child_process() {
+  close_all(*this);
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+child_process start_program(const launch_options& options) {
+  ignore_broken_pipes();
+  std::vector<std::string> words{PASSMINT_PROGRAM};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  const std::vector<char*> argv = argument_vector(words);
+
+  // Every descriptor is close-on-exec, so that the program holds only its
+  // three standard streams; a stray copy of the input pipe's write end
+  // would keep it from ever seeing end of input.
+  child_process child;
+  std::array<int, 2> ends{};
+  int program_input = -1;
+  if (options.input_file != nullptr) {
+    program_input = open(options.input_file, O_RDONLY | O_CLOEXEC);
+    check(program_input >= 0, options.input_file);
+  } else {
+    check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
+    program_input = ends[0];
+    child.input = ends[1];
+  }
+  int program_output = -1;
+  if (options.output_file != nullptr) {
+    program_output = open(options.output_file, O_WRONLY | O_CLOEXEC);
+    check(program_output >= 0, options.output_file);
+  } else {
+    check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
+    child.output = ends[0];
+    program_output = ends[1];
+  }
+  check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
+  child.errors = ends[0];
+  const int program_errors = ends[1];
+
+  child.pid = fork();
+  check(child.pid >= 0, "fork");
+  if (child.pid == 0) {
+    dup2(program_input, STDIN_FILENO);
+    dup2(program_output, STDOUT_FILENO);
+    dup2(program_errors, STDERR_FILENO);
+    exec_program(argv.data());
+  }
+  close(program_input);
+  close(program_output);
+  close(program_errors);
+  return child;
+}
+
+child_process start_in_terminal() {
+  ignore_broken_pipes();
+  std::vector<std::string> words{PASSMINT_PROGRAM};
+  const std::vector<char*> argv = argument_vector(words);
+  child_process child;
+  int master = -1;
+  child.pid = forkpty(&master, nullptr, nullptr, nullptr);
+  check(child.pid >= 0, "forkpty");
+  if (child.pid == 0) {
+    exec_program(argv.data());
+  }
+  check(fcntl(master, F_SETFD, FD_CLOEXEC) == 0, "fcntl");
+  child.input = master;
+  child.output = master;
+  return child;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool read_until(int fd, std::string& transcript, std::string_view expected) {
+  const auto deadline = steady_clock::now() + patience;
+  while (!transcript.ends_with(expected)) {
+    if (read_some(fd, transcript, deadline) != read_outcome::data) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_to_end(int fd, std::string& transcript) {
+  const auto deadline = steady_clock::now() + patience;
+  read_outcome outcome = read_outcome::data;
+  while (outcome == read_outcome::data) {
+    outcome = read_some(fd, transcript, deadline);
+  }
+  return outcome == read_outcome::ended;
+}
+
+int finish(child_process& child) {
+  close_all(child);
+  const auto deadline = steady_clock::now() + patience;
+  int status = 0;
+  for (;;) {
+    const pid_t reaped = waitpid(child.pid, &status, WNOHANG);
+    check(reaped >= 0 || errno == EINTR, "waitpid");
+    if (reaped == child.pid) {
+      break;
+    }
+    if (steady_clock::now() > deadline) {
+      kill(child.pid, SIGKILL);
+      check(waitpid(child.pid, &status, 0) == child.pid, "waitpid");
+      break;
+    }
+    std::this_thread::sleep_for(poll_pause);
+  }
+  child.pid = -1;
+  return status;
+}
+
+run_result run_program(std::string_view input, const launch_options& options) {
+  child_process child = start_program(options);
+  run_result result;
+  {
+    // The writer owns the input's write end and closes it when done, so the
+    // program then sees end of input.
+    std::jthread writer(
+        [fd = std::exchange(child.input, -1), text = std::string(input)] {
+          write_all(fd, text);
+          close(fd);
+        });
+    // Standard output and standard error are read together, so that
+    // neither pipe can fill up and stall the program.
+    const auto deadline = steady_clock::now() + patience;
+    std::array<pollfd, 2> streams{pollfd{child.output, POLLIN, 0},
+                                  pollfd{child.errors, POLLIN, 0}};
+    std::array<std::string*, 2> sinks{&result.output, &result.errors};
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          deadline - steady_clock::now());
+      if (left.count() <= 0 || (poll(streams.data(), streams.size(),
+                                     static_cast<int>(left.count())) < 0 &&
+                                errno != EINTR)) {
+        break;
+      }
+      for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (streams[i].fd >= 0 && streams[i].revents != 0 &&
+            read_some(streams[i].fd, *sinks[i], deadline) !=
+                read_outcome::data) {
+          streams[i].fd = -1;  // poll skips negative descriptors
+        }
+      }
+    }
+    // A program that never ends is killed here, which also ends the writer.
+    result.status = finish(child);
+  }
+  return result;
+}
+
+bool wait_until_read(pid_t pid, long long total) {
+  const auto deadline = steady_clock::now() + patience;
+  while (bytes_read(pid) < total) {
+    if (steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(poll_pause);
+  }
+  return true;
+}
+
+long long bytes_read(pid_t pid) { return proc_number(pid, "io", "rchar:"); }
+
+long peak_resident_kib(pid_t pid) {
+  return static_cast<long>(proc_number(pid, "status", "VmHWM:"));
+}
+
+std::string describe_status(int status) {
+  if (WIFEXITED(status)) {
+    return "exited with " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status)) {
+    return "killed by signal " + std::to_string(WTERMSIG(status));
+  }
+  return "ended oddly: " + std::to_string(status);
+}
+
+}  // namespace passmint::e2e

@@ -1,0 +1,86 @@
+#ifndef PASSMINT_TESTS_PROCESS_HARNESS_H_
+#define PASSMINT_TESTS_PROCESS_HARNESS_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Runs the built passmint program as a child process and talks to it through
+// pipes or a pseudo-terminal, the way a user or a shell script would.
+namespace passmint::e2e {
+
+struct launch_options {
+  std::vector<std::string> arguments;
+  const char* input_file = nullptr;   // standard input from here, not a pipe
+  const char* output_file = nullptr;  // standard output to here, not a pipe
+};
+
+// A started program. The descriptors are this side's ends; -1 when absent.
+// A child still running when the value goes away is killed and reaped, so a
+// failed assertion never leaves a process behind.
+struct child_process {
+  pid_t pid = -1;
+  int input = -1;   // writes reach the program's standard input
+  int output = -1;  // its standard output (the terminal's master side)
+  int errors = -1;  // its standard error
+
+  child_process() = default;
+  child_process(child_process&& other) noexcept;
+  child_process& operator=(child_process&&) = delete;
+  child_process(const child_process&) = delete;
+  child_process& operator=(const child_process&) = delete;
+  ~child_process();
+};
+
+// Starts passmint with pipes, or the files named, as its standard streams.
+child_process start_program(const launch_options& options);
+
+// Starts passmint on a new pseudo-terminal with the kernel's default
+// settings (canonical input, echo, Ctrl-C raising SIGINT, LF written as
+// CR LF); `input` and `output` are both the master side.
+child_process start_in_terminal();
+
+// Writes all of `text`; false once the reader has gone.
+bool write_all(int fd, std::string_view text);
+
+// Reads into `transcript` until it ends with `expected`. False when the
+// output ends first or nothing fitting arrives for a long while.
+bool read_until(int fd, std::string& transcript, std::string_view expected);
+
+// Reads into `transcript` until the output ends; false if it never does.
+bool read_to_end(int fd, std::string& transcript);
+
+// Closes this side's descriptors and reaps the child; a child that does
+// not end within a long while is killed. Returns the wait status.
+int finish(child_process& child);
+
+struct run_result {
+  std::string output;
+  std::string errors;
+  int status = 0;  // wait status
+};
+
+// Runs passmint to its end with `input` written to it through a pipe by a
+// separate thread, so that neither side can stall the other.
+run_result run_program(std::string_view input,
+                       const launch_options& options = {});
+
+// Waits until the process has read `total` bytes since it started.
+bool wait_until_read(pid_t pid, long long total);
+
+// Bytes the process has read so far, or -1 if unknown.
+long long bytes_read(pid_t pid);
+
+// The process's peak resident set in KiB, or -1 if unknown. Taken from
+// /proc rather than wait4's ru_maxrss: the latter also counts the test's own
+// memory at fork time, which the kernel carries across exec.
+long peak_resident_kib(pid_t pid);
+
+// "exited with N" or "killed by signal N", for readable expectations.
+std::string describe_status(int status);
+
+}  // namespace passmint::e2e
+
+#endif  // PASSMINT_TESTS_PROCESS_HARNESS_H_
