@@ -1,0 +1,88 @@
+#include "composition/strength.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "composition/password.h"
+
+namespace passmint {
+namespace {
+
+struct strength_case {
+  int n;
+  class_counts counts;
+  double bits;  // log2 of the count, worked out with exact integers
+};
+
+// A few lengths whose class counts were worked out by hand: an even length,
+// odd lengths where a character is added (7, 15) and taken away (25), and
+// the longest. The pools hold 26, 26, 10 and 32 characters.
+const strength_case strength_cases[] = {
+    // C(26,2)^2 * C(10,1) * C(32,1) * 6! = 325^2 * 10 * 32 * 720
+    {6, {2, 2, 1, 1}, std::log2(325.0 * 325.0 * 10.0 * 32.0 * 720.0)},
+    // 325^2 * 10 * C(32,2) * 7! = 325^2 * 10 * 496 * 5040
+    {7, {2, 2, 1, 2}, std::log2(325.0 * 325.0 * 10.0 * 496.0 * 5040.0)},
+    // C(26,5) * C(26,4) * C(10,3) * C(32,3) * 15!
+    {15, {5, 4, 3, 3}, 89.30637472246097},
+    // C(26,7) * C(26,8) * C(10,5) * C(32,5) * 25!
+    {25, {7, 8, 5, 5}, 149.18083223861098},
+    // C(26,15)^2 * C(10,10) * C(32,10) * 50!
+    {50, {15, 15, 10, 10}, 285.91384788647},
+};
+
+TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
+  for (const strength_case& c : strength_cases) {
+    SCOPED_TRACE(c.n);
+    const class_counts counts = class_counts_for(c.n);
+    EXPECT_EQ(counts.lowercase, c.counts.lowercase);
+    EXPECT_EQ(counts.uppercase, c.counts.uppercase);
+    EXPECT_EQ(counts.digits, c.counts.digits);
+    EXPECT_EQ(counts.punctuation, c.counts.punctuation);
+    EXPECT_NEAR(password_bits(c.n), c.bits, 1e-9);
+  }
+}
+
+TEST(StrengthTest, GrowsWithEveryCharacter) {
+  for (int n = min_length + 1; n <= max_length; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_GT(password_bits(n), password_bits(n - 1));
+  }
+}
+
+// The README's table: the consecutive lines starting with its header row.
+std::string readme_table(const std::string& readme, const std::string& header) {
+  std::istringstream lines(readme);
+  std::string table;
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (!inside && line + '\n' == header) {
+      inside = true;
+    }
+    if (inside) {
+      if (line.empty() || line.front() != '|') {
+        break;
+      }
+      table += line + '\n';
+    }
+  }
+  return table;
+}
+
+TEST(StrengthTest, ReadmeShowsTheTableTheCodeRenders) {
+  std::ifstream file(PASSMINT_README_PATH);
+  ASSERT_TRUE(file) << "cannot read " << PASSMINT_README_PATH;
+  std::ostringstream readme;
+  readme << file.rdbuf();
+  const std::string expected = strength_table();
+  const std::string header = expected.substr(0, expected.find('\n') + 1);
+  EXPECT_EQ(readme_table(readme.str(), header), expected)
+      << "regenerate the table with passmint_strength_table";
+}
+
+}  // namespace
+}  // namespace passmint

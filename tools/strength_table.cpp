@@ -1,0 +1,11 @@
+// Prints the README's strength table, so that the README can be brought up
+// to date whenever the composition changes.
+#include <cstdio>
+
+#include "composition/strength.h"
+
+int main() {
+  const std::string table = passmint::strength_table();
+  return std::fputs(table.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1
+                                                                           : 0;
+}
