@@ -1,0 +1,212 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "composition/keystream_generator.h"
+#include "composition/password.h"
+#include "composition/uniform_index.h"
+#include "dialogue/answer.h"
+#include "dialogue/console_io.h"
+#include "dialogue/dialogue.h"
+
+namespace passmint {
+namespace {
+
+// Passes draws through to another generator and counts them, so the cost of
+// composing a password can be set against the draws it consumes.
+struct counting_generator {
+  using result_type = keystream_generator::result_type;
+
+  keystream_generator* inner = nullptr;
+  std::uint64_t draws = 0;
+
+  static constexpr result_type min() { return keystream_generator::min(); }
+  static constexpr result_type max() { return keystream_generator::max(); }
+  result_type operator()() {
+    ++draws;
+    return (*inner)();
+  }
+};
+
+void compose_with_run_generator(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const password_text password = compose_password(n, run_generator());
+    benchmark::DoNotOptimize(password.characters.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(compose_with_run_generator)->Arg(6)->Arg(12)->Arg(50);
+
+void compose_with_seeded_generator(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  keystream_generator generator = seeded_generator(1);
+  for (auto _ : state) {
+    const password_text password = compose_password(n, generator);
+    benchmark::DoNotOptimize(password.characters.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(compose_with_seeded_generator)->Arg(6)->Arg(12)->Arg(50);
+
+// One 32-bit word from the generator, refills included on average.
+void generator_draw(benchmark::State& state) {
+  keystream_generator& generator = run_generator();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(generator());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(generator_draw);
+
+// One unbiased index below `upper`: a draw plus the multiply and the rare
+// rejection.
+void uniform_index_draw(benchmark::State& state) {
+  const auto upper = static_cast<std::uint32_t>(state.range(0));
+  keystream_generator& generator = run_generator();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(uniform_index(generator, upper));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(uniform_index_draw)->Arg(10)->Arg(32)->Arg(50);
+
+using steady = std::chrono::steady_clock;
+
+double nanoseconds_since(steady::time_point start) {
+  return std::chrono::duration<double, std::nano>(steady::now() - start)
+      .count();
+}
+
+// compose_password(n) set against the generator draws it consumes: the
+// draws are counted once through a counting generator, then the loop times
+// whole compositions and, after it, the same number of bare draws.
+// "cost_relative_to_draws" is (time of a composition) / (time of its draws);
+// 1 would mean composing costs nothing beyond drawing.
+void compose_relative_to_draws(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  keystream_generator& generator = run_generator();
+
+  constexpr int counted_passwords = 10000;
+  counting_generator counter{&generator};
+  for (int i = 0; i < counted_passwords; ++i) {
+    const password_text password = compose_password(n, counter);
+    benchmark::DoNotOptimize(password.characters.data());
+  }
+  const double draws_per_password =
+      static_cast<double>(counter.draws) / counted_passwords;
+
+  const steady::time_point compose_start = steady::now();
+  for (auto _ : state) {
+    const password_text password = compose_password(n, generator);
+    benchmark::DoNotOptimize(password.characters.data());
+  }
+  const double compose_ns = nanoseconds_since(compose_start);
+
+  // The benchmark's own timer has stopped with the loop.
+  const auto draws = static_cast<std::uint64_t>(
+      draws_per_password * static_cast<double>(state.iterations()));
+  const steady::time_point draw_start = steady::now();
+  for (std::uint64_t i = 0; i < draws; ++i) {
+    benchmark::DoNotOptimize(generator());
+  }
+  const double draw_ns = nanoseconds_since(draw_start);
+
+  state.counters["draws_per_password"] = draws_per_password;
+  state.counters["ns_per_draw"] = draw_ns / static_cast<double>(draws);
+  state.counters["cost_relative_to_draws"] = compose_ns / draw_ns;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(compose_relative_to_draws)->Arg(12);
+
+void classify_short_answer(benchmark::State& state) {
+  constexpr std::string_view answer = "12";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(classify_length(answer));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(classify_short_answer);
+
+// A 1 MB answer fed in the pieces the line reader hands over (its 32 KiB
+// buffer), so every byte goes through the classifier. Each line keeps the
+// classifier busy to its end: white space, or digits of one script.
+void classify_long_line(benchmark::State& state, std::string_view unit) {
+  constexpr std::size_t line_size = 1 << 20;
+  std::string line;
+  while (line.size() + unit.size() <= line_size) {
+    line += unit;
+  }
+  for (auto _ : state) {
+    length_classifier classifier;
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      const std::string_view piece = rest.substr(0, console_buffer_size);
+      feed(classifier, piece);
+      rest.remove_prefix(piece.size());
+    }
+    benchmark::DoNotOptimize(finish(classifier));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK_CAPTURE(classify_long_line, ascii_spaces, " ");
+BENCHMARK_CAPTURE(classify_long_line, ascii_digits, "7");
+// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes, and an ICU look-up.
+BENCHMARK_CAPTURE(classify_long_line, arabic_indic_digits, "\xd9\xa7");
+// U+3000 IDEOGRAPHIC SPACE: three UTF-8 bytes of white space.
+BENCHMARK_CAPTURE(classify_long_line, ideographic_spaces, "\xe3\x80\x80");
+
+// The whole dialogue per password, as a piped run does it: the answers
+// "12" and "y" from memory, the output written to /dev/null. Set against
+// compose_with_run_generator/12, it shows what the prompts, the answer
+// parsing and the writes add to composing.
+void dialogue_per_password(benchmark::State& state) {
+  constexpr int passwords = 1000;
+  std::string answers;
+  for (int i = 1; i < passwords; ++i) {
+    answers += "12\ny\n";
+  }
+  answers += "12\nn\n";
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  // Each holds a 32 KiB buffer: kept off the benchmark thread's stack.
+  const auto in = std::make_unique<line_reader>();
+  const auto out = std::make_unique<output_channel>();
+  out->fd = null_fd;
+  for (auto _ : state) {
+    open_reader(*in, answers);
+    benchmark::DoNotOptimize(run_dialogue(*in, *out, run_generator()));
+  }
+  close(null_fd);
+  state.SetItemsProcessed(state.iterations() * passwords);
+}
+BENCHMARK(dialogue_per_password);
+
+}  // namespace
+}  // namespace passmint
+
+int main(int argc, char** argv) {
+  if (!passmint::seed_run_generator()) {
+    std::fputs("passmint_benchmarks: cannot seed the generator\n", stderr);
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  passmint::forget_run_generator();
+  return 0;
+}
