@@ -1,0 +1,269 @@
+// Runs the whole dialogue on arbitrary standard input, held in memory or
+// arriving a few bytes a read, and checks the transcript line by line against
+// the dialogue as the user sees it: the prompts and refusals each answer calls
+// for, and after every accepted length a password of that length and make-up.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "composition/keystream_generator.h"
+#include "composition/password.h"
+#include "dialogue/console_io.h"
+#include "dialogue/dialogue.h"
+#include "fuzz/reference_answer.h"
+
+namespace {
+
+using passmint::answer_kind;
+
+constexpr char line_feed = '\n';
+constexpr char carriage_return = '\r';
+constexpr std::string_view empty_line = "\n";
+constexpr std::string_view separator = " ";
+constexpr std::string_view lowercase_no = "n";
+constexpr std::string_view uppercase_no = "N";
+
+// Splits standard input into the lines the dialogue reads: each ends at LF,
+// which takes one CR just before it along; a last line without LF keeps all
+// its bytes.
+struct line_splitter {
+  std::string_view rest;
+
+  std::optional<std::string_view> next() {
+    if (rest.empty()) {
+      return std::nullopt;
+    }
+    const std::size_t end = rest.find(line_feed);
+    if (end == std::string_view::npos) {
+      const std::string_view line = rest;
+      rest = {};
+      return line;
+    }
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == carriage_return) {
+      line.remove_suffix(1);
+    }
+    return line;
+  }
+};
+
+[[noreturn]] void fail(const char* what, std::size_t offset) {
+  std::fprintf(stderr, "dialogue transcript: %s at byte %zu\n", what, offset);
+  std::abort();
+}
+
+// Walks the transcript, expecting each piece of text in turn.
+struct transcript_cursor {
+  std::string_view text;
+  std::size_t offset = 0;
+
+  void expect(std::string_view piece) {
+    if (text.substr(offset, piece.size()) != piece) {
+      fail("unexpected text", offset);
+    }
+    offset += piece.size();
+  }
+
+  void expect_line(std::string_view piece) {
+    expect(piece);
+    expect(empty_line);
+  }
+
+  // The rest of the current line, which must end with a line end.
+  std::string_view take_line() {
+    const std::size_t end = text.find(line_feed, offset);
+    if (end == std::string_view::npos) {
+      fail("unterminated line", offset);
+    }
+    const std::string_view line = text.substr(offset, end - offset);
+    offset = end + 1;
+    return line;
+  }
+};
+
+void check_password(std::string_view password, int length, std::size_t offset) {
+  if (password.size() != static_cast<std::size_t>(length)) {
+    fail("password of the wrong length", offset);
+  }
+  std::array<bool, 256> seen{};
+  std::array<int, 4> in_class{};
+  constexpr std::array<std::string_view, 4> pools{
+      passmint::lowercase_letters, passmint::uppercase_letters,
+      passmint::decimal_digits, passmint::punctuation_marks};
+  for (const char c : password) {
+    const auto code = static_cast<unsigned char>(c);
+    if (seen[code]) {
+      fail("character repeated in a password", offset);
+    }
+    seen[code] = true;
+    bool pooled = false;
+    for (std::size_t pool = 0; pool < pools.size(); ++pool) {
+      if (pools[pool].find(c) != std::string_view::npos) {
+        ++in_class[pool];
+        pooled = true;
+      }
+    }
+    if (!pooled) {
+      fail("character from no pool", offset);
+    }
+  }
+  const passmint::class_counts counts = passmint::class_counts_for(length);
+  if (in_class[0] != counts.lowercase || in_class[1] != counts.uppercase ||
+      in_class[2] != counts.digits || in_class[3] != counts.punctuation) {
+    fail("class counts differ", offset);
+  }
+}
+
+// The transcript the dialogue must produce for `input`, with each password
+// checked rather than compared. Returns whether the dialogue was declined.
+bool check_transcript(std::string_view input, std::string_view transcript) {
+  line_splitter lines{input};
+  transcript_cursor cursor{transcript};
+  std::string_view prompt = passmint::length_prompt;
+  for (;;) {
+    cursor.expect(prompt);
+    const std::optional<std::string_view> answer = lines.next();
+    if (!answer) {
+      if (prompt == passmint::reentry_prompt) {
+        cursor.expect_line(passmint::not_a_number_refusal);
+        prompt = passmint::after_not_a_number_prompt;
+        continue;
+      }
+      cursor.expect(empty_line);
+      break;
+    }
+    const passmint::length_verdict verdict =
+        passmint::fuzzing::reference_verdict(*answer);
+    switch (verdict.kind) {
+      case answer_kind::not_a_number:
+        cursor.expect_line(passmint::not_a_number_refusal);
+        prompt = passmint::after_not_a_number_prompt;
+        continue;
+      case answer_kind::below_minimum:
+        cursor.expect_line(passmint::below_minimum_refusal);
+        prompt = passmint::reentry_prompt;
+        continue;
+      case answer_kind::above_maximum:
+        cursor.expect_line(passmint::above_maximum_refusal);
+        prompt = passmint::reentry_prompt;
+        continue;
+      case answer_kind::accepted:
+        break;
+    }
+    cursor.expect(empty_line);
+    cursor.expect(passmint::password_label);
+    cursor.expect(separator);
+    const std::size_t password_offset = cursor.offset;
+    check_password(cursor.take_line(), verdict.length, password_offset);
+    cursor.expect(empty_line);
+    cursor.expect(passmint::repeat_question);
+    const std::optional<std::string_view> again = lines.next();
+    if (!again) {
+      cursor.expect(empty_line);
+      break;
+    }
+    if (*again == lowercase_no || *again == uppercase_no) {
+      cursor.expect_line(passmint::farewell);
+      if (cursor.offset != transcript.size()) {
+        fail("text after the farewell", cursor.offset);
+      }
+      return true;
+    }
+    prompt = passmint::length_prompt;
+  }
+  if (cursor.offset != transcript.size()) {
+    fail("text after the end of input", cursor.offset);
+  }
+  return false;
+}
+
+// Sends `input` as packets of 1 to 8 bytes, sizes drawn from `seed`, on a
+// socket whose reads return one packet each. Past two dozen packets the
+// rest goes as one, which keeps the socket's buffer from filling up.
+void send_in_pieces(int socket, std::string_view input, std::uint8_t seed) {
+  constexpr int most_pieces = 24;
+  constexpr std::uint32_t largest_piece = 8;
+  std::uint32_t state = seed;
+  for (int piece = 0; !input.empty(); ++piece) {
+    state = state * 1103515245U + 12345U;  // a plain linear congruence
+    const std::size_t wanted = piece < most_pieces
+                                   ? (state >> 16U) % largest_piece + 1U
+                                   : input.size();
+    const std::size_t taken = wanted < input.size() ? wanted : input.size();
+    if (send(socket, input.data(), taken, MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(taken)) {
+      fail("cannot queue the input", 0);
+    }
+    input.remove_prefix(taken);
+  }
+}
+
+// The reader and the output each hold a large buffer: kept off the stack.
+struct console {
+  passmint::line_reader in;
+  passmint::output_channel out;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  static const auto the_console = std::make_unique<console>();
+  if (size == 0) {
+    return 0;
+  }
+  // The first byte picks how standard input arrives: zero for all of it in
+  // memory at once, anything else for reads of a few bytes each, so that
+  // line ends and CR LF pairs fall across reads.
+  const std::uint8_t arrival = data[0];
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1,
+                               size - 1);
+
+  std::string transcript;
+  console& io = *the_console;
+  std::array<int, 2> ends{-1, -1};
+  if (arrival == 0) {
+    passmint::open_reader(io.in, input);
+  } else {
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()) != 0) {
+      fail("no socket pair", 0);
+    }
+    send_in_pieces(ends[1], input, arrival);
+    close(ends[1]);
+    passmint::open_reader(io.in, ends[0], nullptr);
+  }
+  // Reset field by field: a fresh output_channel would be a large temporary.
+  io.out.fd = -1;
+  io.out.capture = &transcript;
+  io.out.is_terminal = false;
+  io.out.failed = false;
+  io.out.error = 0;
+  io.out.used = 0;
+
+  passmint::keystream_generator generator =
+      passmint::seeded_generator(static_cast<std::uint64_t>(size));
+  const passmint::dialogue_end end =
+      passmint::run_dialogue(io.in, io.out, generator);
+  passmint::flush(io.out);
+  if (ends[0] >= 0) {
+    close(ends[0]);
+  }
+
+  const bool declined = check_transcript(input, transcript);
+  if (declined != (end == passmint::dialogue_end::declined) ||
+      (!declined && end != passmint::dialogue_end::input_ended)) {
+    fail("the dialogue ended for the wrong reason", transcript.size());
+  }
+  return 0;
+}

@@ -1,0 +1,410 @@
+// Draws passwords by the million with the run-wide generator and
+// holds their statistics to what a uniform choice gives exactly: which
+// characters a class uses, which class stands at each position, and which
+// classes stand next to each other. Each chi-square must stay below the
+// value a uniform draw exceeds with probability 1e-6; a draw biased the way
+// `byte % range` is biased must exceed it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "composition/keystream_generator.h"
+#include "composition/password.h"
+
+#ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
+// Nine lengths of a million passwords each.
+#define PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH 1000000
+#endif
+
+namespace passmint {
+namespace {
+
+constexpr int passwords_per_length = PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH;
+// The biased draws below fail by a wide margin at this many samples whatever
+// the build's count above.
+constexpr int biased_samples = 1000000;
+constexpr double significance = 1e-6;
+constexpr std::size_t class_total = 4;
+constexpr std::size_t character_codes = 128;
+constexpr std::array<std::string_view, class_total> pools{
+    lowercase_letters, uppercase_letters, decimal_digits, punctuation_marks};
+constexpr std::array<std::string_view, class_total> class_names{
+    "lowercase", "uppercase", "digit", "punctuation"};
+
+// --- chi-square distribution ---
+
+// Q(a, x), the regularized upper incomplete gamma function: a power series
+// below x = a + 1 and a continued fraction (modified Lentz) above, as in
+// Numerical Recipes. The tail sizes used here lie in the fraction's domain,
+// where it keeps full relative precision.
+double regularized_upper_gamma(double a, double x) {
+  constexpr int most_terms = 10000;
+  constexpr double precision = 1e-15;
+  constexpr double tiny = 1e-300;
+  if (x <= 0.0) {
+    return 1.0;
+  }
+  const double log_prefix = a * std::log(x) - x - std::lgamma(a);
+  if (x < a + 1.0) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (int k = 1; k < most_terms && term > sum * precision; ++k) {
+      term *= x / (a + k);
+      sum += term;
+    }
+    return 1.0 - sum * std::exp(log_prefix);
+  }
+  double b = x + 1.0 - a;
+  double c = 1.0 / tiny;
+  double d = 1.0 / b;
+  double fraction = d;
+  for (int i = 1; i < most_terms; ++i) {
+    const double numerator = -i * (i - a);
+    b += 2.0;
+    d = numerator * d + b;
+    d = std::fabs(d) < tiny ? tiny : d;
+    c = b + numerator / c;
+    c = std::fabs(c) < tiny ? tiny : c;
+    d = 1.0 / d;
+    const double step = d * c;
+    fraction *= step;
+    if (std::fabs(step - 1.0) < precision) {
+      break;
+    }
+  }
+  return std::exp(log_prefix) * fraction;
+}
+
+// The probability that a chi-square variable with `freedom` degrees of
+// freedom reaches `statistic`.
+double chi_square_tail(double statistic, int freedom) {
+  return regularized_upper_gamma(freedom / 2.0, statistic / 2.0);
+}
+
+// The value a chi-square variable exceeds with probability `tail`.
+double chi_square_bound(int freedom, double tail) {
+  double low = 0.0;
+  double high = freedom + 10.0;
+  while (chi_square_tail(high, freedom) > tail) {
+    high *= 2.0;
+  }
+  constexpr int halvings = 200;
+  for (int i = 0; i < halvings; ++i) {
+    const double middle = (low + high) / 2.0;
+    (chi_square_tail(middle, freedom) > tail ? low : high) = middle;
+  }
+  return high;
+}
+
+struct chi_square {
+  double statistic = 0.0;
+  int freedom = 0;
+};
+
+// Pearson's statistic of observed counts against expected ones. A cell that
+// cannot occur counts only if it did occur, and then as infinitely off.
+chi_square pearson(const std::vector<std::int64_t>& observed,
+                   const std::vector<double>& expected) {
+  chi_square result;
+  int cells = 0;
+  for (std::size_t i = 0; i < observed.size(); ++i) {
+    const auto seen = static_cast<double>(observed[i]);
+    if (expected[i] == 0.0) {
+      if (seen != 0.0) {
+        result.statistic = std::numeric_limits<double>::infinity();
+      }
+      continue;
+    }
+    ++cells;
+    result.statistic +=
+        (seen - expected[i]) * (seen - expected[i]) / expected[i];
+  }
+  result.freedom = cells - 1;
+  return result;
+}
+
+// --- tallies ---
+
+int class_of(char c) {
+  for (std::size_t pool = 0; pool < pools.size(); ++pool) {
+    if (pools[pool].find(c) != std::string_view::npos) {
+      return static_cast<int>(pool);
+    }
+  }
+  return -1;
+}
+
+std::array<int, class_total> counts_as_array(const class_counts& counts) {
+  return {counts.lowercase, counts.uppercase, counts.digits,
+          counts.punctuation};
+}
+
+using class_row = std::array<std::int64_t, class_total>;
+
+struct length_tally {
+  int length = 0;
+  std::int64_t passwords = 0;
+  std::int64_t wrong_length = 0;
+  std::int64_t wrong_counts = 0;
+  std::int64_t repeats = 0;
+  std::int64_t foreign = 0;
+  std::array<std::int64_t, character_codes> characters{};
+  std::array<class_row, max_length> class_at{};
+  std::array<std::array<class_row, class_total>, max_length - 1> pair_at{};
+};
+
+template <std::uniform_random_bit_generator G>
+length_tally tally_passwords(int n, int count, G& generator) {
+  const std::array<int, class_total> wanted =
+      counts_as_array(class_counts_for(n));
+  length_tally tally;
+  tally.length = n;
+  tally.passwords = count;
+  for (int drawn = 0; drawn < count; ++drawn) {
+    const password_text password = compose_password(n, generator);
+    const std::string_view text = password.view();
+    if (text.size() != static_cast<std::size_t>(n)) {
+      ++tally.wrong_length;
+      continue;
+    }
+    std::array<bool, character_codes> seen{};
+    std::array<int, class_total> in_class{};
+    int previous = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int c = class_of(text[i]);
+      if (c < 0) {
+        ++tally.foreign;
+        previous = -1;
+        continue;
+      }
+      const auto code = static_cast<unsigned char>(text[i]);
+      tally.repeats += seen[code] ? 1 : 0;
+      seen[code] = true;
+      ++tally.characters[code];
+      const auto cls = static_cast<std::size_t>(c);
+      ++in_class[cls];
+      ++tally.class_at[i][cls];
+      if (previous >= 0) {
+        ++tally.pair_at[i - 1][static_cast<std::size_t>(previous)][cls];
+      }
+      previous = c;
+    }
+    tally.wrong_counts += in_class == wanted ? 0 : 1;
+  }
+  return tally;
+}
+
+// One chi-square check of a tally, named for the failure message.
+struct named_check {
+  std::string name;
+  chi_square value;
+};
+
+// Every chi-square check of a tally against a uniform shuffle of the class
+// counts of its length.
+std::vector<named_check> uniformity_checks(const length_tally& tally) {
+  const int n = tally.length;
+  const std::array<int, class_total> k = counts_as_array(class_counts_for(n));
+  const auto total = static_cast<double>(tally.passwords);
+  std::vector<named_check> checks;
+
+  // Characters within a class. Each password holds k distinct characters of
+  // a pool of m, a uniform k-subset; the count vector then has the
+  // covariance of k (m - k) / (m - 1) multinomial draws, so Pearson's sum is
+  // (m - k) / (m - 1) times a chi-square with m - 1 degrees of freedom, and
+  // is scaled back by the inverse.
+  for (std::size_t c = 0; c < class_total; ++c) {
+    const std::string_view pool = pools[c];
+    const auto m = static_cast<double>(pool.size());
+    const auto share = static_cast<double>(k[c]);
+    std::vector<std::int64_t> observed;
+    for (const char member : pool) {
+      observed.push_back(tally.characters[static_cast<unsigned char>(member)]);
+    }
+    const std::vector<double> expected(pool.size(), total * share / m);
+    chi_square value = pearson(observed, expected);
+    // A class that takes its whole pool (digits from length 48 on) leaves
+    // nothing to chance: every character shows up exactly once a password.
+    value.statistic =
+        share == m
+            ? (value.statistic == 0.0 ? 0.0
+                                      : std::numeric_limits<double>::infinity())
+            : value.statistic * (m - 1.0) / (m - share);
+    checks.push_back({std::string(class_names[c]) + " characters", value});
+  }
+
+  // The class at each position: k_c / n for class c.
+  const auto length = static_cast<double>(n);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    std::vector<std::int64_t> observed(tally.class_at[i].begin(),
+                                       tally.class_at[i].end());
+    std::vector<double> expected;
+    for (std::size_t c = 0; c < class_total; ++c) {
+      expected.push_back(total * k[c] / length);
+    }
+    checks.push_back({"classes at position " + std::to_string(i),
+                      pearson(observed, expected)});
+  }
+
+  // Classes at positions i and i + 1: k_c k_d / (n (n - 1)) for c != d and
+  // k_c (k_c - 1) / (n (n - 1)) for c == d.
+  const double ordered_pairs = length * (length - 1.0);
+  for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n); ++i) {
+    std::vector<std::int64_t> observed;
+    std::vector<double> expected;
+    for (std::size_t c = 0; c < class_total; ++c) {
+      for (std::size_t d = 0; d < class_total; ++d) {
+        observed.push_back(tally.pair_at[i][c][d]);
+        const double second = c == d ? k[d] - 1.0 : k[d];
+        expected.push_back(total * k[c] * second / ordered_pairs);
+      }
+    }
+    checks.push_back({"class pairs at positions " + std::to_string(i) + "," +
+                          std::to_string(i + 1),
+                      pearson(observed, expected)});
+  }
+  return checks;
+}
+
+// The check furthest past (or closest to) its bound, as statistic / bound.
+struct worst_check {
+  std::string name;
+  double statistic = 0.0;
+  double bound = 1.0;
+};
+
+worst_check worst_of(const std::vector<named_check>& checks) {
+  worst_check worst{"", 0.0, 1.0};
+  for (const named_check& check : checks) {
+    const double bound = chi_square_bound(check.value.freedom, significance);
+    if (check.value.statistic / bound >= worst.statistic / worst.bound) {
+      worst = {check.name, check.value.statistic, bound};
+    }
+  }
+  return worst;
+}
+
+// A generator that claims 32 bits but puts only one random byte in each
+// word, at the top: Lemire's multiply-and-shift then maps 256 equally likely
+// words onto the indices, some getting one word more than others, the same
+// one-in-ten unevenness as `byte % 26`.
+struct byte_widening_generator {
+  using result_type = std::uint32_t;
+  keystream_generator* source;
+
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() {
+    return std::numeric_limits<result_type>::max();
+  }
+  result_type operator()() {
+    constexpr unsigned byte_shift = 24;
+    return (*source)() >> byte_shift << byte_shift;
+  }
+};
+
+class statistics_test : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(seed_run_generator()); }
+};
+
+// --- tests ---
+
+TEST(chi_square_routine, matches_known_critical_values) {
+  struct known {
+    int freedom;
+    double tail;
+    double value;
+  };
+  // Textbook quantiles, and closed forms: Q = exp(-x / 2) for two degrees of
+  // freedom, and sums of Poisson terms for other even numbers.
+  constexpr std::array<known, 6> table{{
+      {1, 0.05, 3.841459},
+      {10, 0.01, 23.209251},
+      {1, 1e-6, 23.928127},
+      {2, 1e-6, 27.631021},
+      {30, 1e-6, 82.044143},
+      {92, 1e-6, 171.400286},
+  }};
+  for (const known& row : table) {
+    EXPECT_NEAR(chi_square_bound(row.freedom, row.tail), row.value, 1e-5)
+        << row.freedom << " degrees of freedom, tail " << row.tail;
+  }
+}
+
+TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
+  const int n = GetParam();
+  const length_tally tally =
+      tally_passwords(n, passwords_per_length, run_generator());
+  EXPECT_EQ(tally.wrong_length, 0);
+  EXPECT_EQ(tally.foreign, 0);
+  EXPECT_EQ(tally.repeats, 0);
+  EXPECT_EQ(tally.wrong_counts, 0);
+
+  const std::vector<named_check> checks = uniformity_checks(tally);
+  for (const named_check& check : checks) {
+    const double bound = chi_square_bound(check.value.freedom, significance);
+    EXPECT_LT(check.value.statistic, bound)
+        << "length " << n << ", " << check.name << ", " << check.value.freedom
+        << " degrees of freedom";
+  }
+  const worst_check worst = worst_of(checks);
+  std::printf(
+      "length %d: %d passwords, %zu chi-square checks, largest %s: "
+      "%.2f against a bound of %.2f\n",
+      n, passwords_per_length, checks.size(), worst.name.c_str(),
+      worst.statistic, worst.bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(lengths, statistics_test,
+                         ::testing::Values(6, 7, 9, 10, 11, 15, 35, 49, 50));
+
+TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
+  // A character of a 26-letter pool drawn as `byte % 26`: 22 letters have 10
+  // bytes each, 4 have 9. As many draws as there are lowercase letters in a
+  // million passwords of length 10.
+  ASSERT_TRUE(seed_run_generator());
+  constexpr std::uint32_t byte_mask = 0xFF;
+  const std::size_t pool = lowercase_letters.size();
+  const std::int64_t draws =
+      std::int64_t{biased_samples} * class_counts_for(10).lowercase;
+  std::vector<std::int64_t> observed(pool);
+  for (std::int64_t i = 0; i < draws; ++i) {
+    ++observed[(run_generator()() & byte_mask) % pool];
+  }
+  const std::vector<double> expected(
+      pool, static_cast<double>(draws) / static_cast<double>(pool));
+  const chi_square value = pearson(observed, expected);
+  const double bound = chi_square_bound(value.freedom, significance);
+  EXPECT_GT(value.statistic, bound);
+  std::printf("byte %% 26: %.2f against a bound of %.2f\n", value.statistic,
+              bound);
+}
+
+TEST(statistics_power, passwords_from_byte_wide_words_fail) {
+  ASSERT_TRUE(seed_run_generator());
+  byte_widening_generator biased{&run_generator()};
+  // The final shuffle of 50 characters splits 256 words into runs of 5 and
+  // 6: one part in five.
+  constexpr int n = 50;
+  const length_tally tally = tally_passwords(n, biased_samples, biased);
+  // The passwords are still well formed; only their distribution is off.
+  EXPECT_EQ(tally.repeats, 0);
+  EXPECT_EQ(tally.wrong_counts, 0);
+
+  const worst_check worst = worst_of(uniformity_checks(tally));
+  EXPECT_GT(worst.statistic, worst.bound) << worst.name;
+  std::printf("byte-wide words, length %d: %s: %.2f against a bound of %.2f\n",
+              n, worst.name.c_str(), worst.statistic, worst.bound);
+}
+
+}  // namespace
+}  // namespace passmint
