@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "composition/password.h"
@@ -11,6 +12,7 @@ namespace passmint {
 namespace {
 
 keystream_generator the_run_generator;
+bool run_generator_seeded = false;
 
 // libsodium calls this instead of aborting when it cannot reach the entropy
 // source; the run ends at once rather than go on with a weaker seed.
@@ -70,11 +72,22 @@ bool seed_run_generator() {
   randombytes_buf(the_run_generator.key.data(), the_run_generator.key.size());
   randombytes_close();
   the_run_generator.next = the_run_generator.words.size();
+  run_generator_seeded = true;
   return true;
 }
 
-keystream_generator& run_generator() { return the_run_generator; }
+keystream_generator& run_generator() {
+  // Unseeded, the generator would run on an all-zero key and every run
+  // would print the same passwords: better no password at all.
+  if (!run_generator_seeded) {
+    std::abort();
+  }
+  return the_run_generator;
+}
 
-void forget_run_generator() { forget(the_run_generator); }
+void forget_run_generator() {
+  forget(the_run_generator);
+  run_generator_seeded = false;
+}
 
 }  // namespace passmint
