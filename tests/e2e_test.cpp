@@ -366,6 +366,7 @@ std::vector<transcript_case> number_forms() {
       {"double_underscore", "1__2", verdict::not_a_number},
       {"leading_underscore", "_12", verdict::not_a_number},
       {"trailing_underscore", "12_", verdict::not_a_number},
+      {"empty_line", "", verdict::not_a_number},
       {"sign_alone", "-", verdict::not_a_number},
       {"space_after_sign", "- 8", verdict::not_a_number},
       {"two_numbers", "8 9", verdict::not_a_number},
@@ -460,7 +461,15 @@ struct long_line_case {
 
 class LongLine : public testing::TestWithParam<long_line_case> {};
 
+// Memory and volume tests skip under a launcher (valgrind, say): its own
+// memory would count toward the peak, and it reads 100 MB many times slower.
+constexpr const char* skipped_under_launcher =
+    "measures the program's own memory over 100 MB of input";
+
 TEST_P(LongLine, IsReadInBoundedMemory) {
+  if (has_launcher()) {
+    GTEST_SKIP() << skipped_under_launcher;
+  }
   const long_line_case& c = GetParam();
   child_process child = start_program({});
   std::string output;
@@ -519,6 +528,9 @@ INSTANTIATE_TEST_SUITE_P(
     param_name<long_line_case>);
 
 TEST(EndlessInput, WithoutLineEndIsReadInBoundedMemory) {
+  if (has_launcher()) {
+    GTEST_SKIP() << skipped_under_launcher;
+  }
   launch_options options;
   options.input_file = "/dev/zero";
   child_process child = start_program(options);

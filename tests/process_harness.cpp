@@ -10,7 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -47,6 +49,31 @@ void ignore_broken_pipes() {
   check(ignored, "ignoring SIGPIPE");
 }
 
+// The words of an environment variable, split at white space; none when it
+// is unset.
+std::vector<std::string> environment_words(const char* name) {
+  std::vector<std::string> words;
+  const char* value = std::getenv(name);
+  std::istringstream in(value != nullptr ? value : "");
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// The command that starts the program: the launcher's words, if any, then
+// the program's path, read once.
+const std::vector<std::string>& program_command() {
+  static const std::vector<std::string> command = [] {
+    std::vector<std::string> words = environment_words("PASSMINT_E2E_LAUNCHER");
+    const char* program = std::getenv("PASSMINT_E2E_PROGRAM");
+    words.emplace_back(
+        program != nullptr && *program != '\0' ? program : PASSMINT_PROGRAM);
+    return words;
+  }();
+  return command;
+}
+
 // The program's argument vector; `words` must outlive the result.
 std::vector<char*> argument_vector(std::vector<std::string>& words) {
   std::vector<char*> pointers;
@@ -71,7 +98,7 @@ std::vector<char*> argument_vector(std::vector<std::string>& words) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(PASSMINT_PROGRAM, argv);
+  execv(argv[0], argv);
   _exit(exec_failed_status);
 }
 
@@ -153,7 +180,7 @@ child_process::~child_process() {
 
 child_process start_program(const launch_options& options) {
   ignore_broken_pipes();
-  std::vector<std::string> words{PASSMINT_PROGRAM};
+  std::vector<std::string> words = program_command();
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   const std::vector<char*> argv = argument_vector(words);
 
@@ -200,7 +227,7 @@ child_process start_program(const launch_options& options) {
 
 child_process start_in_terminal() {
   ignore_broken_pipes();
-  std::vector<std::string> words{PASSMINT_PROGRAM};
+  std::vector<std::string> words = program_command();
   const std::vector<char*> argv = argument_vector(words);
   child_process child;
   int master = -1;
@@ -214,6 +241,8 @@ child_process start_in_terminal() {
   child.output = master;
   return child;
 }
+
+bool has_launcher() { return program_command().size() > 1; }
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {

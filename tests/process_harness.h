@@ -9,6 +9,21 @@
 
 // Runs the built passmint program as a child process and talks to it through
 // pipes or a pseudo-terminal, the way a user or a shell script would.
+//
+// Two environment variables change what is started:
+// - PASSMINT_E2E_PROGRAM: the program to run instead of the one built
+//   alongside the tests;
+// - PASSMINT_E2E_LAUNCHER: a program path and its arguments, separated by
+//   white space, that is started instead, with the program's path and
+//   arguments appended. tests/CMakeLists.txt uses it to run the whole suite
+//   under valgrind's memcheck (test e2e_under_memcheck). memcheck writes any
+//   memory error or leak it finds to the program's standard error and then
+//   exits with 86 (a run killed by a signal keeps that ending), so a failure
+//   showing "exited with 86" is memcheck's finding, not the program's own
+//   status. The child's pid is then valgrind's, which runs the program in
+//   that same process: /proc's count of bytes read grows by the program's
+//   reads (valgrind reads its own files before the program starts and, with
+//   --fair-sched=yes, nothing while it runs).
 namespace passmint::e2e {
 
 struct launch_options {
@@ -41,6 +56,11 @@ child_process start_program(const launch_options& options);
 // settings (canonical input, echo, Ctrl-C raising SIGINT, LF written as
 // CR LF); `input` and `output` are both the master side.
 child_process start_in_terminal();
+
+// Whether PASSMINT_E2E_LAUNCHER names a launcher. Tests of the program's
+// own memory use or of huge volumes skip then: a launcher such as valgrind
+// brings its own memory and is many times slower.
+bool has_launcher();
 
 // Writes all of `text`; false once the reader has gone.
 bool write_all(int fd, std::string_view text);
