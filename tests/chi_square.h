@@ -8,8 +8,8 @@
 namespace passmint {
 
 // Pearson's statistic for observed counts against expected counts.
-inline double chi_square(std::span<const double> observed,
-                         std::span<const double> expected) {
+inline double pearson_statistic(std::span<const double> observed,
+                                std::span<const double> expected) {
   double sum = 0;
   for (std::size_t i = 0; i < observed.size(); ++i) {
     const double difference = observed[i] - expected[i];
@@ -18,14 +18,67 @@ inline double chi_square(std::span<const double> observed,
   return sum;
 }
 
-// The value that a chi-square variable with `degrees` degrees of freedom
-// exceeds with probability about 1e-6 (Wilson and Hilferty's cube-root
-// normal approximation, with the normal quantile 4.753).
-inline double chi_square_bound(double degrees) {
-  constexpr double normal_quantile = 4.753;
-  const double spread = 2.0 / (9.0 * degrees);
-  const double root = 1.0 - spread + normal_quantile * std::sqrt(spread);
-  return degrees * root * root * root;
+// Q(a, x), the regularized upper incomplete gamma function: a power series
+// below x = a + 1 and a continued fraction (modified Lentz) above, as in
+// Numerical Recipes. The tail sizes used here lie in the fraction's domain,
+// where it keeps full relative precision.
+inline double regularized_upper_gamma(double a, double x) {
+  constexpr int most_terms = 10000;
+  constexpr double precision = 1e-15;
+  constexpr double tiny = 1e-300;
+  if (x <= 0.0) {
+    return 1.0;
+  }
+  const double log_prefix = a * std::log(x) - x - std::lgamma(a);
+  if (x < a + 1.0) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (int k = 1; k < most_terms && term > sum * precision; ++k) {
+      term *= x / (a + k);
+      sum += term;
+    }
+    return 1.0 - sum * std::exp(log_prefix);
+  }
+  double b = x + 1.0 - a;
+  double c = 1.0 / tiny;
+  double d = 1.0 / b;
+  double fraction = d;
+  for (int i = 1; i < most_terms; ++i) {
+    const double numerator = -i * (i - a);
+    b += 2.0;
+    d = numerator * d + b;
+    d = std::fabs(d) < tiny ? tiny : d;
+    c = b + numerator / c;
+    c = std::fabs(c) < tiny ? tiny : c;
+    d = 1.0 / d;
+    const double step = d * c;
+    fraction *= step;
+    if (std::fabs(step - 1.0) < precision) {
+      break;
+    }
+  }
+  return std::exp(log_prefix) * fraction;
+}
+
+// The probability that a chi-square variable with `freedom` degrees of
+// freedom reaches `statistic`.
+inline double chi_square_tail(double statistic, int freedom) {
+  return regularized_upper_gamma(freedom / 2.0, statistic / 2.0);
+}
+
+// The value a chi-square variable exceeds with probability `tail`.
+inline double chi_square_bound(int freedom, double tail) {
+  double low = 0.0;
+  double high = freedom + 10.0;
+  while (chi_square_tail(high, freedom) > tail) {
+    high *= 2.0;
+  }
+  constexpr int halvings = 200;
+  for (int i = 0; i < halvings; ++i) {
+    const double middle = (low + high) / 2.0;
+    (chi_square_tail(middle, freedom) > tail ? low : high) = middle;
+  }
+  return high;
 }
 
 }  // namespace passmint

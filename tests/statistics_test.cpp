@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chi_square.h"
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
 
@@ -39,71 +40,6 @@ constexpr std::array<std::string_view, class_total> pools{
     lowercase_letters, uppercase_letters, decimal_digits, punctuation_marks};
 constexpr std::array<std::string_view, class_total> class_names{
     "lowercase", "uppercase", "digit", "punctuation"};
-
-// --- chi-square distribution ---
-
-// Q(a, x), the regularized upper incomplete gamma function: a power series
-// below x = a + 1 and a continued fraction (modified Lentz) above, as in
-// Numerical Recipes. The tail sizes used here lie in the fraction's domain,
-// where it keeps full relative precision.
-double regularized_upper_gamma(double a, double x) {
-  constexpr int most_terms = 10000;
-  constexpr double precision = 1e-15;
-  constexpr double tiny = 1e-300;
-  if (x <= 0.0) {
-    return 1.0;
-  }
-  const double log_prefix = a * std::log(x) - x - std::lgamma(a);
-  if (x < a + 1.0) {
-    double term = 1.0 / a;
-    double sum = term;
-    for (int k = 1; k < most_terms && term > sum * precision; ++k) {
-      term *= x / (a + k);
-      sum += term;
-    }
-    return 1.0 - sum * std::exp(log_prefix);
-  }
-  double b = x + 1.0 - a;
-  double c = 1.0 / tiny;
-  double d = 1.0 / b;
-  double fraction = d;
-  for (int i = 1; i < most_terms; ++i) {
-    const double numerator = -i * (i - a);
-    b += 2.0;
-    d = numerator * d + b;
-    d = std::fabs(d) < tiny ? tiny : d;
-    c = b + numerator / c;
-    c = std::fabs(c) < tiny ? tiny : c;
-    d = 1.0 / d;
-    const double step = d * c;
-    fraction *= step;
-    if (std::fabs(step - 1.0) < precision) {
-      break;
-    }
-  }
-  return std::exp(log_prefix) * fraction;
-}
-
-// The probability that a chi-square variable with `freedom` degrees of
-// freedom reaches `statistic`.
-double chi_square_tail(double statistic, int freedom) {
-  return regularized_upper_gamma(freedom / 2.0, statistic / 2.0);
-}
-
-// The value a chi-square variable exceeds with probability `tail`.
-double chi_square_bound(int freedom, double tail) {
-  double low = 0.0;
-  double high = freedom + 10.0;
-  while (chi_square_tail(high, freedom) > tail) {
-    high *= 2.0;
-  }
-  constexpr int halvings = 200;
-  for (int i = 0; i < halvings; ++i) {
-    const double middle = (low + high) / 2.0;
-    (chi_square_tail(middle, freedom) > tail ? low : high) = middle;
-  }
-  return high;
-}
 
 struct chi_square {
   double statistic = 0.0;

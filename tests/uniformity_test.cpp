@@ -11,6 +11,7 @@ namespace passmint {
 namespace {
 
 constexpr int samples = 100000;
+constexpr double significance = 1e-6;
 
 // Counts, over many passwords of length n, how often each character and
 // each class at each position occurs, and checks both against a uniform
@@ -40,8 +41,9 @@ void check_uniform(int n, keystream_generator& generator) {
     const double each = static_cast<double>(samples) * per_class[k] /
                         static_cast<double>(class_pools[k].size());
     const std::vector<double> expected(observed.size(), each);
-    const double degrees = static_cast<double>(observed.size() - 1);
-    EXPECT_LT(chi_square(observed, expected), chi_square_bound(degrees))
+    const auto degrees = static_cast<int>(observed.size() - 1);
+    EXPECT_LT(pearson_statistic(observed, expected),
+              chi_square_bound(degrees, significance))
         << "characters of class " << k << " at n = " << n;
   }
 
@@ -50,7 +52,8 @@ void check_uniform(int n, keystream_generator& generator) {
     expected[k] = static_cast<double>(samples) * per_class[k] / n;
   }
   for (std::size_t position = 0; position < by_position.size(); ++position) {
-    EXPECT_LT(chi_square(by_position[position], expected), chi_square_bound(3))
+    EXPECT_LT(pearson_statistic(by_position[position], expected),
+              chi_square_bound(3, significance))
         << "classes at position " << position << " at n = " << n;
   }
 }
