@@ -20,6 +20,7 @@
 #include "chi_square.h"
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
+#include "test_support.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
 // Nine lengths of a million passwords each.
@@ -36,8 +37,6 @@ constexpr int biased_samples = 1000000;
 constexpr double significance = 1e-6;
 constexpr std::size_t class_total = 4;
 constexpr std::size_t character_codes = 128;
-constexpr std::array<std::string_view, class_total> pools{
-    lowercase_letters, uppercase_letters, decimal_digits, punctuation_marks};
 constexpr std::array<std::string_view, class_total> class_names{
     "lowercase", "uppercase", "digit", "punctuation"};
 
@@ -70,13 +69,10 @@ chi_square pearson(const std::vector<std::int64_t>& observed,
 
 // --- tallies ---
 
-int class_of(char c) {
-  for (std::size_t pool = 0; pool < pools.size(); ++pool) {
-    if (pools[pool].find(c) != std::string_view::npos) {
-      return static_cast<int>(pool);
-    }
-  }
-  return -1;
+// The index of c's class in class_pools, or -1 for any other character.
+int class_index(char c) {
+  const char_class found = class_of(c);
+  return found == char_class::none ? -1 : static_cast<int>(found);
 }
 
 std::array<int, class_total> counts_as_array(const class_counts& counts) {
@@ -116,7 +112,7 @@ length_tally tally_passwords(int n, int count, G& generator) {
     std::array<int, class_total> in_class{};
     int previous = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const int c = class_of(text[i]);
+      const int c = class_index(text[i]);
       if (c < 0) {
         ++tally.foreign;
         previous = -1;
@@ -159,7 +155,7 @@ std::vector<named_check> uniformity_checks(const length_tally& tally) {
   // (m - k) / (m - 1) times a chi-square with m - 1 degrees of freedom, and
   // is scaled back by the inverse.
   for (std::size_t c = 0; c < class_total; ++c) {
-    const std::string_view pool = pools[c];
+    const std::string_view pool = class_pools[c];
     const auto m = static_cast<double>(pool.size());
     const auto share = static_cast<double>(k[c]);
     std::vector<std::int64_t> observed;
