@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

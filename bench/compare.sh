@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
 # Measures passmint as a whole process next to Debian's pwgen (-s -y, its
 # secure mode with symbols) and an empty C program, side by side in one run:
 #   throughput  100,000 passwords of length 12 (passmint through its dialogue

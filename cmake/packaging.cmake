@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 # Install rules and the Debian package.
 #
 #   cmake --install <build dir> --prefix <prefix>

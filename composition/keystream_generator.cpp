@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "composition/keystream_generator.h"
 
 #include <sodium.h>

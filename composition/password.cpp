@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "composition/password.h"
 
 #include <sodium.h>

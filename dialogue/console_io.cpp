@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "dialogue/console_io.h"
 
 #include <poll.h>

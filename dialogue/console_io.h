@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef PASSMINT_DIALOGUE_CONSOLE_IO_H_
 #define PASSMINT_DIALOGUE_CONSOLE_IO_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef PASSMINT_DIALOGUE_DIALOGUE_H_
 #define PASSMINT_DIALOGUE_DIALOGUE_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "dialogue/exit_status.h"
 #include "dialogue/session.h"
 

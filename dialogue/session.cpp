@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "dialogue/session.h"
 
 #include <signal.h>

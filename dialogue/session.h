@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef PASSMINT_DIALOGUE_SESSION_H_
 #define PASSMINT_DIALOGUE_SESSION_H_
 

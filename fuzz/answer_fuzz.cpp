@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Feeds arbitrary bytes to the streaming length classifier in arbitrary
 // pieces and holds its verdict to the whole-line reference reading.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Runs the whole dialogue on arbitrary standard input, held in memory or
 // arriving a few bytes a read, and checks the transcript line by line against
 // the dialogue as the user sees it: the prompts and refusals each answer calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "dialogue/answer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef PASSMINT_TESTS_CHI_SQUARE_H_
 #define PASSMINT_TESTS_CHI_SQUARE_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "dialogue/dialogue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Runs the built passmint program as its own process and checks whole
 // transcripts and how the process ends: through pipes as a script would use
 // it, and through a pseudo-terminal as a person at a keyboard would.

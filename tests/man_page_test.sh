@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Formats the manual page the way man(1) shows it and fails on any warning
 # from the formatter, so a roff slip never reaches a reader.
 # Usage: man_page_test.sh PAGE

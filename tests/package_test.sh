@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Builds the Debian package with CPack, unpacks it and runs the program it
 # holds, to show that the package a user would install is complete.
 # Usage: package_test.sh BUILD_DIR

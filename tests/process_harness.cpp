@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "process_harness.h"
 
 #include <fcntl.h>

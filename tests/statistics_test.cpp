@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Draws passwords by the million with the run-wide generator and
 // holds their statistics to what a uniform choice gives exactly: which
 // characters a class uses, which class stands at each position, and which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "composition/strength.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef PASSMINT_TESTS_TEST_SUPPORT_H_
 #define PASSMINT_TESTS_TEST_SUPPORT_H_
 

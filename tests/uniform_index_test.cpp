@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Exhaustive checks of uniform_index: over every word a small generator can
 // yield, each index gets exactly the same number of words, on both the
 // power-of-two path (Lemire's method) and the rejection path for other

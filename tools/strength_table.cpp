@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Prints the README's strength table, so that the README can be brought up
 // to date whenever the composition changes.
 #include <cstdio>
