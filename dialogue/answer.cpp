@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "dialogue/answer.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <unictype.h>
+#include <unistr.h>
 
 #include <algorithm>
 
@@ -17,6 +17,9 @@ constexpr char32_t underscore = U'_';
 constexpr char32_t ascii_zero = U'0';
 constexpr char32_t ascii_nine = U'9';
 constexpr unsigned char ascii_limit = 0x80;
+// u8_mbtoucr's answer when the bytes so far begin a code point but do not
+// finish it yet.
+constexpr int incomplete_sequence = -2;
 constexpr char lowercase_no = 'n';
 constexpr char uppercase_no = 'N';
 
@@ -25,16 +28,17 @@ constexpr char uppercase_no = 'N';
 constexpr int saturated_magnitude = max_length + 1;
 
 // The decimal value of c when it is a decimal digit of any script (Unicode
-// category Nd), or -1.
+// category Nd), or -1. Which digits exist is up to the Unicode version of
+// libunistring's tables (14.0 in Debian 12's 1.0).
 int digit_value(char32_t c) {
   if (c >= ascii_zero && c <= ascii_nine) {
     return static_cast<int>(c - ascii_zero);
   }
-  const auto code_point = static_cast<UChar32>(c);
-  if (u_charType(code_point) != U_DECIMAL_DIGIT_NUMBER) {
+  const auto code_point = static_cast<ucs4_t>(c);
+  if (!uc_is_general_category(code_point, UC_DECIMAL_DIGIT_NUMBER)) {
     return -1;
   }
-  return u_charDigitValue(code_point);
+  return uc_decimal_value(code_point);
 }
 
 void take_digit(length_classifier& classifier, int value) {
@@ -46,7 +50,7 @@ void take_digit(length_classifier& classifier, int value) {
 
 void take_code_point(length_classifier& classifier, char32_t c) {
   using phase = length_classifier::phase;
-  const bool space = u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+  const bool space = uc_is_property_white_space(static_cast<ucs4_t>(c));
   const int digit = space ? -1 : digit_value(c);
   switch (classifier.state) {
     case phase::leading_space:
@@ -88,39 +92,31 @@ void take_code_point(length_classifier& classifier, char32_t c) {
 }
 
 // Feeds one byte through an incremental UTF-8 decoder. The bytes of a
-// multi-byte sequence are gathered until the lead byte's count is reached,
-// then ICU's decoder checks the whole sequence (overlong forms, surrogates
-// and values past U+10FFFF included).
+// multi-byte sequence are gathered and, after each one, handed to
+// libunistring's checked decoder, which tells a sequence that still lacks
+// bytes from one that can never become a code point (overlong forms,
+// surrogates, values past U+10FFFF, a lead or continuation byte out of
+// place). So a code point split across reads is neither lost nor taken early.
 void take_byte(length_classifier& classifier, unsigned char byte) {
-  if (classifier.pending_size == 0) {
-    if (byte < ascii_limit) {
-      take_code_point(classifier, byte);
-      return;
-    }
-    const int trail_count = U8_COUNT_TRAIL_BYTES(byte);
-    if (trail_count == 0) {
-      classifier.state = length_classifier::phase::rejected;
-      return;
-    }
-    classifier.pending[0] = byte;
-    classifier.pending_size = 1;
-    classifier.expected_size = static_cast<std::uint8_t>(trail_count + 1);
-    return;
-  }
-  if (!U8_IS_TRAIL(byte)) {
-    classifier.state = length_classifier::phase::rejected;
+  // ASCII, nearly every answer, needs no decoding.
+  if (classifier.pending_size == 0 && byte < ascii_limit) {
+    take_code_point(classifier, byte);
     return;
   }
   classifier.pending[classifier.pending_size++] = byte;
-  if (classifier.pending_size < classifier.expected_size) {
+  ucs4_t c = 0;
+  const int size =
+      u8_mbtoucr(&c, classifier.pending.data(), classifier.pending_size);
+  if (size == incomplete_sequence &&
+      classifier.pending_size < classifier.pending.size()) {
     return;
   }
-  const std::int32_t size = classifier.expected_size;
-  std::int32_t offset = 0;
-  UChar32 c = 0;
-  U8_NEXT(classifier.pending.data(), offset, size, c);
+  // Every shorter prefix was incomplete, so a well-formed code point ends at
+  // this byte; anything else (an invalid sequence, or four bytes still
+  // incomplete) is ill-formed.
+  const bool decoded = size == classifier.pending_size;
   classifier.pending_size = 0;
-  if (c < 0 || offset != size) {
+  if (!decoded) {
     classifier.state = length_classifier::phase::rejected;
     return;
   }

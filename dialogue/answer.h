@@ -36,7 +36,6 @@ struct length_classifier {
   int magnitude = 0;  // saturates just above the longest length
   std::array<unsigned char, 4> pending{};  // a code point's bytes so far
   std::uint8_t pending_size = 0;
-  std::uint8_t expected_size = 0;
 };
 
 // Classifies the next bytes of the answer; the line end is not part of it.

@@ -2,8 +2,8 @@
 #ifndef PASSMINT_FUZZ_REFERENCE_ANSWER_H_
 #define PASSMINT_FUZZ_REFERENCE_ANSWER_H_
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <unictype.h>
+#include <unistr.h>
 
 #include <cstdint>
 #include <string_view>
@@ -16,34 +16,43 @@ namespace passmint::fuzzing {
 
 // A second reading of a length answer, written the plain way the streaming
 // classifier avoids: decode the whole line first, trim it, then match the
-// number form over the code points. The fuzzers hold the classifier to it.
+// number form over the code points. It asks libunistring through other
+// entry points and tables than the classifier does (a whole-string check and
+// decoder, the generic property look-up, the numeric value field), so a slip
+// in one reading is not repeated in the other. The fuzzers hold the
+// classifier to it.
 inline length_verdict reference_verdict(std::string_view answer) {
-  constexpr UChar32 plus_sign = U'+';
-  constexpr UChar32 minus_sign = U'-';
-  constexpr UChar32 underscore = U'_';
+  constexpr ucs4_t plus_sign = U'+';
+  constexpr ucs4_t minus_sign = U'-';
+  constexpr ucs4_t underscore = U'_';
   constexpr length_verdict not_a_number{answer_kind::not_a_number, 0};
   // Anything above this classifies as too long, so bigger values need not be
   // told apart.
   constexpr int value_cap = 1000;
 
-  std::vector<UChar32> code_points;
-  const auto size = static_cast<std::int32_t>(answer.size());
-  std::int32_t offset = 0;
-  while (offset < size) {
-    UChar32 c = 0;
-    U8_NEXT(answer.data(), offset, size, c);
-    if (c < 0) {
-      return not_a_number;
-    }
+  const auto* const bytes =
+      reinterpret_cast<const std::uint8_t*>(answer.data());
+  if (u8_check(bytes, answer.size()) != nullptr) {
+    return not_a_number;
+  }
+  // The line is well-formed, so every step takes one whole code point.
+  std::vector<ucs4_t> code_points;
+  for (std::size_t offset = 0; offset < answer.size();) {
+    ucs4_t c = 0;
+    offset += static_cast<std::size_t>(
+        u8_mbtouc(&c, bytes + offset, answer.size() - offset));
     code_points.push_back(c);
   }
+  auto white = [](ucs4_t c) {
+    return uc_is_property(c, UC_PROPERTY_WHITE_SPACE);
+  };
 
   std::size_t first = 0;
   std::size_t last = code_points.size();
-  while (first < last && u_isUWhiteSpace(code_points[first]) != 0) {
+  while (first < last && white(code_points[first])) {
     ++first;
   }
-  while (last > first && u_isUWhiteSpace(code_points[last - 1]) != 0) {
+  while (last > first && white(code_points[last - 1])) {
     --last;
   }
 
@@ -56,19 +65,20 @@ inline length_verdict reference_verdict(std::string_view answer) {
   if (first == last) {
     return not_a_number;
   }
-  // Numeric_Type=Decimal is, by Unicode's stability rules, the same set as
-  // General_Category=Nd; asking for it keeps this reading independent of the
-  // classifier's own digit test.
-  auto decimal_value = [](UChar32 c) {
-    if (u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_DECIMAL) {
+  // Every Nd character has a whole numeric value from 0 to 9 (a Unicode
+  // stability rule); taking it from the numeric value field rather than the
+  // decimal digit field keeps this reading apart from the classifier's.
+  auto decimal_value = [](ucs4_t c) {
+    if (!uc_is_general_category_withtable(c, UC_CATEGORY_MASK_Nd)) {
       return -1;
     }
-    return static_cast<int>(u_getNumericValue(c));
+    const uc_fraction_t value = uc_numeric_value(c);
+    return value.denominator == 1 ? value.numerator : -1;
   };
   int value = 0;
   bool after_digit = false;
   for (std::size_t i = first; i < last; ++i) {
-    const UChar32 c = code_points[i];
+    const ucs4_t c = code_points[i];
     if (c == underscore) {
       // Only between two digits: a digit before it, one right after it.
       if (!after_digit || i + 1 == last ||

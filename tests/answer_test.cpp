@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@ constexpr auto accepted = answer_kind::accepted;
 constexpr auto not_a_number = answer_kind::not_a_number;
 constexpr auto below = answer_kind::below_minimum;
 constexpr auto above = answer_kind::above_maximum;
+
+void expect_verdicts(std::span<const conversion_case> cases) {
+  for (const conversion_case& c : cases) {
+    const length_verdict verdict = classify_length(c.answer);
+    EXPECT_EQ(verdict.kind, c.kind) << "answer: \"" << c.answer << "\"";
+    EXPECT_EQ(verdict.length, c.length) << "answer: \"" << c.answer << "\"";
+  }
+}
 
 TEST(Conversion, ClassifiesEveryFormOfAnswer) {
   const conversion_case cases[] = {
@@ -115,17 +124,31 @@ TEST(Conversion, ClassifiesEveryFormOfAnswer) {
       {long_number("", '0', 10000, "42"), accepted, 42},
       {long_number("1", '0', 40), above, 0},
   };
-  for (const conversion_case& c : cases) {
-    const length_verdict verdict = classify_length(c.answer);
-    EXPECT_EQ(verdict.kind, c.kind) << "answer: \"" << c.answer << "\"";
-    EXPECT_EQ(verdict.length, c.length) << "answer: \"" << c.answer << "\"";
-  }
+  expect_verdicts(cases);
+}
+
+// Which digits exist is fixed by libunistring's tables: Debian 12's 1.0 has
+// Unicode 14, whose Tangsa digits count, and not Unicode 15, whose Kawi and
+// Nag Mundari digits do not. A newer library moves this line, and the
+// README's stated Unicode version must move with it.
+TEST(Conversion, KnowsTheDigitsOfUnicode14AndNoLater) {
+  const conversion_case cases[] = {
+      {"\U00016AC4\U00016AC2", accepted, 42},     // Tangsa, Unicode 14
+      {"\U00016AC0\U00016AC9", accepted, 9},      // Tangsa zero and nine
+      {"\U00011F51\U00011F52", not_a_number, 0},  // Kawi, Unicode 15
+      {"\U0001E4F1\U0001E4F2", not_a_number, 0},  // Nag Mundari, Unicode 15
+  };
+  expect_verdicts(cases);
 }
 
 TEST(Conversion, GivesTheSameVerdictWhateverTheChunks) {
-  const std::string_view answers[] = {" \u0661\u0662 ", "\u3000+1_9\u2028",
-                                      "\xe2\x80",       "4\xf0\x9f\x98\x80",
-                                      "1__2",           " 49\t"};
+  const std::string_view answers[] = {" \u0661\u0662 ",
+                                      "\u3000+1_9\u2028",
+                                      "\xe2\x80",
+                                      "4\xf0\x9f\x98\x80",
+                                      "1__2",
+                                      " 49\t",
+                                      "\U00016AC1\U00016AC9"};
   for (const std::string_view answer : answers) {
     const length_verdict whole = classify_length(answer);
     for (std::size_t split = 0; split <= answer.size(); ++split) {
