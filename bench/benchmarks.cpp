@@ -198,7 +198,8 @@ BENCHMARK(dialogue_per_password);
 }  // namespace passmint
 
 int main(int argc, char** argv) {
-  if (!passmint::seed_run_generator()) {
+  passmint::entropy_error error = 0;
+  if (!passmint::seed_run_generator(error)) {
     std::fputs("passmint_benchmarks: cannot seed the generator\n", stderr);
     return 1;
   }

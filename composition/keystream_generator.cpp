@@ -2,8 +2,8 @@
 #include "composition/keystream_generator.h"
 
 #include <sodium.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,15 +15,35 @@ namespace {
 keystream_generator the_run_generator;
 bool run_generator_seeded = false;
 
-// libsodium calls this instead of aborting when it cannot reach the entropy
-// source; the run ends at once rather than go on with a weaker seed.
-void entropy_unavailable() {
-  static constexpr std::string_view message =
-      "passmint: cannot read the operating system's entropy source\n";
-  [[maybe_unused]] const ssize_t ignored =
-      write(STDERR_FILENO, message.data(), message.size());
-  _exit(1);
+// libsodium's own generators fall back, when getrandom(2) fails, on
+// /dev/urandom or on a key made from the clock. passmint never draws on
+// them; this stand-in makes sure nothing inside libsodium does either (its
+// start-up draws the canary of its guarded allocations): every request
+// goes to the kernel's source, and a failure ends the run.
+const char* kernel_source_name() { return "kernel entropy source"; }
+
+void kernel_source_bytes(void* const bytes, const std::size_t size) {
+  entropy_error error = 0;
+  if (!read_entropy({static_cast<unsigned char*>(bytes), size}, error)) {
+    end_run_without_entropy(error);
+  }
 }
+
+std::uint32_t kernel_source_word() {
+  std::uint32_t word = 0;
+  kernel_source_bytes(&word, sizeof word);
+  return word;
+}
+
+// No stir, uniform or close: libsodium then has nothing to key at start-up,
+// draws uniform values by rejection from kernel_source_word, and has no
+// state to wipe.
+randombytes_implementation kernel_source = {kernel_source_name,
+                                            kernel_source_word,
+                                            nullptr,
+                                            nullptr,
+                                            kernel_source_bytes,
+                                            nullptr};
 
 }  // namespace
 
@@ -61,17 +81,21 @@ void forget(keystream_generator& generator) {
   generator.next = generator.words.size();
 }
 
-bool seed_run_generator() {
-  // libsodium's own ChaCha20 generator keys itself once from getrandom(2);
-  // its first 32 bytes become this run's key, and its state is then wiped,
-  // so the run draws on no other source and is never reseeded.
-  randombytes_set_implementation(&randombytes_internal_implementation);
-  sodium_set_misuse_handler(entropy_unavailable);
-  if (sodium_init() < 0) {
+bool seed_run_generator(entropy_error& error) {
+  // The key is read first, so that a source that cannot be read is
+  // reported here, with the reason, rather than inside libsodium.
+  if (!read_entropy(the_run_generator.key, error)) {
+    forget(the_run_generator);
     return false;
   }
-  randombytes_buf(the_run_generator.key.data(), the_run_generator.key.size());
-  randombytes_close();
+  // The stand-in must be in place before sodium_init(), which would
+  // otherwise key libsodium's default generator.
+  randombytes_set_implementation(&kernel_source);
+  if (sodium_init() < 0) {
+    forget(the_run_generator);
+    error = 0;
+    return false;
+  }
   the_run_generator.next = the_run_generator.words.size();
   run_generator_seeded = true;
   return true;

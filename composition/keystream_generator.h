@@ -8,6 +8,8 @@
 #include <limits>
 #include <span>
 
+#include "composition/entropy.h"
+
 namespace passmint {
 
 inline constexpr std::size_t generator_key_size = 32;
@@ -52,8 +54,9 @@ keystream_generator seeded_generator(std::uint64_t seed);
 void forget(keystream_generator& generator);
 
 // Keys the run-wide generator from the operating system's entropy source.
-// Returns false, leaving it unkeyed, when no sound entropy can be had.
-bool seed_run_generator();
+// Returns false, leaving it unkeyed, when no sound entropy can be had:
+// `error` then says why, or is 0 when libsodium could not start.
+bool seed_run_generator(entropy_error& error);
 
 // The run-wide generator; seed_run_generator() must have succeeded first.
 keystream_generator& run_generator();

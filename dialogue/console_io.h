@@ -2,29 +2,31 @@
 #ifndef PASSMINT_DIALOGUE_CONSOLE_IO_H_
 #define PASSMINT_DIALOGUE_CONSOLE_IO_H_
 
-#include <signal.h>
-
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <string>
+#include <span>
 #include <string_view>
+
+#include "dialogue/console.h"
 
 namespace passmint {
 
 inline constexpr std::size_t console_buffer_size = 32768;
 
-// Buffered text output to a file descriptor, or to a string in tests.
+// Buffered text output to a file descriptor, or to memory in tests.
 // Text is held until a read could block, the buffer fills, or the run ends;
 // every flushed byte is wiped from the buffer, since it may be a password.
 struct output_channel {
-  int fd = -1;                     // -1: flushes append to `capture`
-  std::string* capture = nullptr;  // used when fd is -1
-  bool is_terminal = false;        // whether the text lands on a terminal
-  bool failed = false;             // a write failed; later text is dropped
-  int error = 0;                   // errno of the failed write
+  int fd = -1;             // -1: flushes are copied into `memory`
+  std::span<char> memory;  // used when fd is -1; overflowing it fails
+  std::size_t memory_used = 0;
+  std::string_view line_end = "\n";
+  bool is_terminal = false;  // whether the text lands on a terminal
+  bool failed = false;       // a write failed; later text is dropped
+  system_error error = 0;    // why the write failed
   std::size_t used = 0;
-  std::array<char, console_buffer_size> buffer;
+  std::array<char, console_buffer_size> buffer{};
 };
 
 // Queues text for output.
@@ -33,37 +35,39 @@ void write_text(output_channel& out, std::string_view text);
 // Queues text followed by a line end.
 void write_line(output_channel& out, std::string_view text);
 
+// Queues a line end.
+void end_line(output_channel& out);
+
 // Writes out everything queued; returns false once any write has failed.
 bool flush(output_channel& out);
 
-// Whether an interrupt (Ctrl-C) reached the program while it waited for
-// input. Set by the SIGINT handler, cleared when a read reports it.
-extern volatile sig_atomic_t interrupt_pending;
+// The text flushed into memory so far.
+std::string_view flushed_text(const output_channel& out);
 
 // Line-by-line input from a file descriptor, or from memory in tests.
 // Reads in large blocks; a read that may wait first flushes the dialogue's
 // output, so a prompt is always on screen before the program waits.
 struct line_reader {
-  int fd = -1;                          // -1: only the text `next` points at
-  const sigset_t* wait_mask = nullptr;  // signal mask while waiting, if any
+  int fd = -1;  // -1: only the text `next` points at
   const char* next = nullptr;
   const char* end = nullptr;
   bool held_carriage_return = false;  // a CR that may belong to a CRLF
-  std::array<char, console_buffer_size> buffer;
+  system_error error = 0;             // why the last read failed
+  std::array<char, console_buffer_size> buffer{};
 };
 
-// A reader over standard input or another descriptor. With a wait mask,
-// signals blocked outside of waits (SIGINT) interrupt the wait.
-void open_reader(line_reader& in, int fd, const sigset_t* wait_mask);
+// A reader over standard input or another descriptor.
+void open_reader(line_reader& in, int fd);
 
 // A reader that yields `text` and then end of input.
 void open_reader(line_reader& in, std::string_view text);
 
-enum class read_status { line, ended, interrupted };
+enum class read_status { line, ended, interrupted, failed };
 
 // Makes more input available, flushing `out` first. Returns line when
-// bytes arrived, ended at end of input or on a read error, interrupted when
-// the user interrupted the wait.
+// bytes arrived, ended at end of input or when the output has failed,
+// interrupted when the user interrupted the wait, failed (with `in.error`
+// set) when reading failed.
 read_status refill(line_reader& in, output_channel& out);
 
 // Reads one line and hands its bytes, in pieces, to `feed(answer, bytes)`.
@@ -79,7 +83,7 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
   for (;;) {
     if (in.next == in.end) {
       const read_status status = refill(in, out);
-      if (status == read_status::interrupted) {
+      if (status == read_status::interrupted || status == read_status::failed) {
         in.held_carriage_return = false;
         return status;
       }

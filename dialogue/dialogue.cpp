@@ -7,12 +7,19 @@
 namespace passmint {
 namespace {
 
-constexpr std::string_view empty_line = "\n";
 constexpr std::string_view password_separator = " ";
 
 dialogue_end end_for(read_status status) {
-  return status == read_status::interrupted ? dialogue_end::interrupted
-                                            : dialogue_end::input_ended;
+  switch (status) {
+    case read_status::interrupted:
+      return dialogue_end::interrupted;
+    case read_status::failed:
+      return dialogue_end::input_failed;
+    case read_status::line:
+    case read_status::ended:
+      break;
+  }
+  return dialogue_end::input_ended;
 }
 
 }  // namespace
@@ -28,18 +35,19 @@ length_answer ask_length(line_reader& in, output_channel& out) {
     }
     if (status != read_status::line) {
       if (prompt == reentry_prompt) {
-        // Input that ends or is interrupted after a refused number is
-        // refused like a non-number, and the user is asked once more.
-        // On a terminal the cursor still sits after the prompt.
+        // Input that ends, is interrupted or cannot be read after a refused
+        // number is refused like a non-number, and the user is asked once
+        // more; should the next read fail too, the run ends there. On a
+        // terminal the cursor still sits after the prompt.
         if (out.is_terminal) {
-          write_text(out, empty_line);
+          end_line(out);
         }
         write_line(out, not_a_number_refusal);
         prompt = after_not_a_number_prompt;
         continue;
       }
       // Leave the shell's prompt on a line of its own.
-      write_text(out, empty_line);
+      end_line(out);
       return {0, end_for(status)};
     }
     const length_verdict verdict = finish(answer);
@@ -71,11 +79,11 @@ dialogue_end run_dialogue(line_reader& in, output_channel& out,
     }
     {
       const password_text password = compose_password(length.length, generator);
-      write_text(out, empty_line);
+      end_line(out);
       write_text(out, password_label);
       write_text(out, password_separator);
       write_line(out, password.view());
-      write_text(out, empty_line);
+      end_line(out);
     }
     write_text(out, repeat_question);
     repeat_classifier answer;
@@ -84,7 +92,7 @@ dialogue_end run_dialogue(line_reader& in, output_channel& out,
       return dialogue_end::output_failed;
     }
     if (status != read_status::line) {
-      write_text(out, empty_line);
+      end_line(out);
       return end_for(status);
     }
     if (declines(answer)) {

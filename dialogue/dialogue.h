@@ -32,6 +32,7 @@ enum class dialogue_end {
   declined,       // the repeat question was answered "n" or "N"
   input_ended,    // standard input ended at a prompt that cannot go on
   interrupted,    // the user interrupted at such a prompt
+  input_failed,   // reading the input failed, at any prompt
   output_failed,  // the output could not be written
 };
 

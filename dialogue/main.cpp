@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: ISC
+#include "dialogue/console.h"
 #include "dialogue/exit_status.h"
 #include "dialogue/session.h"
 
@@ -12,8 +13,10 @@ int main() {
       return passmint::exit_success;
     case session_end::interrupted:
       passmint::end_as_interrupted();
+    case session_end::input_failed:
     case session_end::output_failed:
     case session_end::no_entropy:
+    case session_end::console_failed:
       break;
   }
   return passmint::exit_failure;

@@ -1,44 +1,21 @@
 // SPDX-License-Identifier: ISC
 #include "dialogue/session.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "composition/keystream_generator.h"
+#include "dialogue/console.h"
 #include "dialogue/console_io.h"
 #include "dialogue/dialogue.h"
-#include "dialogue/exit_status.h"
 
 namespace passmint {
 namespace {
 
-void note_interrupt(int /*signal*/) { interrupt_pending = 1; }
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
 
-// Routes SIGINT to the waits for input: blocked everywhere else, and caught
-// without restarting while a read waits, so Ctrl-C ends that wait. A SIGINT
-// that the parent left ignored (a background job) stays ignored.
-void catch_interrupts(sigset_t& wait_mask) {
-  sigset_t interrupt_only;
-  sigemptyset(&interrupt_only);
-  sigaddset(&interrupt_only, SIGINT);
-  sigprocmask(SIG_BLOCK, &interrupt_only, &wait_mask);
-  sigdelset(&wait_mask, SIGINT);
-
-  struct sigaction previous {};
-  sigaction(SIGINT, nullptr, &previous);
-  if (previous.sa_handler == SIG_IGN) {
-    return;
-  }
-  struct sigaction catcher {};
-  catcher.sa_handler = note_interrupt;
-  sigemptyset(&catcher.sa_mask);
-  catcher.sa_flags = 0;
-  sigaction(SIGINT, &catcher, nullptr);
-}
+// Each holds a 32 KiB buffer: in static storage rather than on the stack,
+// so the program runs within a small stack limit.
+constinit line_reader console_in;
+constinit output_channel console_out;
 
 session_end session_end_for(dialogue_end end) {
   switch (end) {
@@ -48,6 +25,8 @@ session_end session_end_for(dialogue_end end) {
       return session_end::input_ended;
     case dialogue_end::interrupted:
       return session_end::interrupted;
+    case dialogue_end::input_failed:
+      return session_end::input_failed;
     case dialogue_end::output_failed:
       break;
   }
@@ -57,43 +36,43 @@ session_end session_end_for(dialogue_end end) {
 }  // namespace
 
 session_end run_console_session() {
-  // A closed pipe on standard output becomes a write error to report, not
-  // a silent death by SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
-
-  if (!seed_run_generator()) {
-    std::fputs("passmint: cannot seed the random generator\n", stderr);
+  if (!prepare_console()) {
+    return session_end::console_failed;
+  }
+  entropy_error entropy_error_found = 0;
+  if (!seed_run_generator(entropy_error_found)) {
+    if (entropy_error_found == 0) {
+      report_failure("cannot start libsodium", 0);
+    } else {
+      report_failure(entropy_failure, entropy_error_found);
+    }
     return session_end::no_entropy;
   }
-  sigset_t wait_mask;
-  catch_interrupts(wait_mask);
 
-  line_reader in;
-  output_channel out;
-  open_reader(in, STDIN_FILENO, &wait_mask);
-  out.fd = STDOUT_FILENO;
-  out.is_terminal = isatty(STDOUT_FILENO) != 0;
+  line_reader& in = console_in;
+  output_channel& out = console_out;
+  open_reader(in, standard_input);
+  out.fd = standard_output;
+  out.line_end = console_line_end();
+  out.is_terminal = output_is_terminal();
 
   const dialogue_end end = run_dialogue(in, out, run_generator());
   flush(out);
   forget_run_generator();
 
+  // A failed write is reported first: the read error that may follow it
+  // is only its consequence.
   if (end == dialogue_end::output_failed || out.failed) {
-    std::fprintf(stderr, "passmint: cannot write to standard output: %s\n",
-                 std::strerror(out.error));
+    report_failure(out.error != 0
+                       ? "cannot write to standard output"
+                       : "cannot write to standard output: no bytes written",
+                   out.error);
     return session_end::output_failed;
   }
+  if (end == dialogue_end::input_failed) {
+    report_failure("cannot read standard input", in.error);
+  }
   return session_end_for(end);
-}
-
-void end_as_interrupted() {
-  signal(SIGINT, SIG_DFL);
-  sigset_t interrupt_only;
-  sigemptyset(&interrupt_only);
-  sigaddset(&interrupt_only, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt_only, nullptr);
-  raise(SIGINT);
-  std::_Exit(exit_interrupted);
 }
 
 }  // namespace passmint

@@ -214,6 +214,11 @@ void send_in_pieces(int socket, std::string_view input, std::uint8_t seed) {
 struct console {
   passmint::line_reader in;
   passmint::output_channel out;
+  // Each input byte can at most end a line answered by a refusal and a
+  // prompt, under 100 bytes: room for inputs far longer than the 1 KiB the
+  // fuzzer is run with. Overflowing it would end the dialogue as a failed
+  // write, which the transcript check reports.
+  std::array<char, 1U << 20U> transcript;
 };
 
 }  // namespace
@@ -231,7 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view input(reinterpret_cast<const char*>(data) + 1,
                                size - 1);
 
-  std::string transcript;
   console& io = *the_console;
   std::array<int, 2> ends{-1, -1};
   if (arrival == 0) {
@@ -242,11 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     send_in_pieces(ends[1], input, arrival);
     close(ends[1]);
-    passmint::open_reader(io.in, ends[0], nullptr);
+    passmint::open_reader(io.in, ends[0]);
   }
   // Reset field by field: a fresh output_channel would be a large temporary.
   io.out.fd = -1;
-  io.out.capture = &transcript;
+  io.out.memory = io.transcript;
+  io.out.memory_used = 0;
   io.out.is_terminal = false;
   io.out.failed = false;
   io.out.error = 0;
@@ -257,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const passmint::dialogue_end end =
       passmint::run_dialogue(io.in, io.out, generator);
   passmint::flush(io.out);
+  const std::string_view transcript = passmint::flushed_text(io.out);
   if (ends[0] >= 0) {
     close(ends[0]);
   }

@@ -103,7 +103,8 @@ TEST(ComposePassword, CallsContinueTheGeneratorsStream) {
 }
 
 TEST(ComposePassword, RunGeneratorIsSeededFromTheSystem) {
-  ASSERT_TRUE(seed_run_generator());
+  entropy_error error = 0;
+  ASSERT_TRUE(seed_run_generator(error)) << error;
   const password_text first = compose_password(16);
   const password_text second = compose_password(16);
   EXPECT_NE(first.view(), second.view());

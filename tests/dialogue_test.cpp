@@ -26,13 +26,14 @@ struct transcript {
 transcript converse(std::string_view input, bool on_terminal = false) {
   auto in = std::make_unique<line_reader>();
   auto out = std::make_unique<output_channel>();
-  std::string captured;
+  std::string sink(1U << 20U, '\0');
   open_reader(*in, input);
-  out->capture = &captured;
+  out->memory = sink;
   out->is_terminal = on_terminal;
   keystream_generator generator = seeded_generator(42);
   const dialogue_end end = run_dialogue(*in, *out, generator);
   flush(*out);
+  const std::string captured(flushed_text(*out));
 
   std::string text;
   std::size_t from = 0;

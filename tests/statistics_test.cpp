@@ -246,7 +246,10 @@ struct byte_widening_generator {
 
 class statistics_test : public ::testing::TestWithParam<int> {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(seed_run_generator()); }
+  static void SetUpTestSuite() {
+    entropy_error error = 0;
+    ASSERT_TRUE(seed_run_generator(error)) << error;
+  }
 };
 
 // --- tests ---
@@ -304,7 +307,8 @@ TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
   // A character of a 26-letter pool drawn as `byte % 26`: 22 letters have 10
   // bytes each, 4 have 9. As many draws as there are lowercase letters in a
   // million passwords of length 10.
-  ASSERT_TRUE(seed_run_generator());
+  entropy_error error = 0;
+  ASSERT_TRUE(seed_run_generator(error)) << error;
   constexpr std::uint32_t byte_mask = 0xFF;
   const std::size_t pool = lowercase_letters.size();
   const std::int64_t draws =
@@ -323,7 +327,8 @@ TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
 }
 
 TEST(statistics_power, passwords_from_byte_wide_words_fail) {
-  ASSERT_TRUE(seed_run_generator());
+  entropy_error error = 0;
+  ASSERT_TRUE(seed_run_generator(error)) << error;
   byte_widening_generator biased{&run_generator()};
   // The final shuffle of 50 characters splits 256 words into runs of 5 and
   // 6: one part in five.

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: ISC
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialogue/console.h"
+#include "dialogue/exit_status.h"
+
+namespace passmint {
+namespace {
+
+constexpr int standard_descriptors = 3;  // input, output, error
+constexpr std::string_view posix_line_end = "\n";
+constexpr std::size_t report_size = 512;  // longer reports are cut short
+
+volatile sig_atomic_t interrupt_pending = 0;
+sigset_t wait_mask;              // the signal mask while waiting for input
+bool interrupts_routed = false;  // whether wait_mask is in force
+
+void note_interrupt(int /*signal*/) { interrupt_pending = 1; }
+
+// A standard descriptor that the parent left closed would be the first one
+// handed out by open(), and whatever came through it would be taken for the
+// user's input or output. An O_PATH descriptor holds the number: reading or
+// writing it still fails with EBADF, so the failure is reported as it
+// would have been, and nothing else can take its place.
+bool hold_closed_standard_descriptors() {
+  for (int fd = 0; fd < standard_descriptors; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+      continue;
+    }
+    const int placeholder = open("/", O_PATH);
+    if (placeholder != fd) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Routes SIGINT to the waits for input: blocked everywhere else, and caught
+// without restarting while a read waits, so Ctrl-C ends that wait and can
+// never slip in between a check and a blocking read. A SIGINT that the
+// parent left ignored (a background job) stays ignored.
+void route_interrupts() {
+  sigset_t interrupt_only;
+  sigemptyset(&interrupt_only);
+  sigaddset(&interrupt_only, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt_only, &wait_mask);
+  sigdelset(&wait_mask, SIGINT);
+  interrupts_routed = true;
+
+  struct sigaction previous {};
+  sigaction(SIGINT, nullptr, &previous);
+  if (previous.sa_handler == SIG_IGN) {
+    return;
+  }
+  struct sigaction catcher {};
+  catcher.sa_handler = note_interrupt;
+  sigemptyset(&catcher.sa_mask);
+  catcher.sa_flags = 0;
+  sigaction(SIGINT, &catcher, nullptr);
+}
+
+// Waits until `fd` has input, an end or an error to report. Returns false
+// when the user interrupted the wait.
+bool wait_for_input(int fd) {
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (ppoll(&ready, 1, nullptr, &wait_mask) >= 0 || errno != EINTR) {
+      return true;  // the read reports what there is, errors included
+    }
+    if (interrupt_pending != 0) {
+      interrupt_pending = 0;
+      return false;
+    }
+  }
+}
+
+// Whether a read or write that failed with errno should be made again: it
+// was interrupted, or the parent left the descriptor non-blocking and it
+// is now ready for `events`. errno is kept for the caller otherwise.
+bool worth_retrying(int fd, short events) {
+  if (errno == EINTR) {
+    return true;
+  }
+  if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    return false;
+  }
+  pollfd ready{fd, events, 0};
+  return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+bool prepare_console() {
+  if (!hold_closed_standard_descriptors()) {
+    report_failure("cannot hold the closed standard descriptors",
+                   static_cast<system_error>(errno));
+    return false;
+  }
+  // A closed pipe and an exceeded file-size limit would each kill the
+  // process without a word and with a password possibly cut short; ignored,
+  // they become write errors (EPIPE, EFBIG) that are reported.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  route_interrupts();
+  return true;
+}
+
+std::string_view console_line_end() { return posix_line_end; }
+
+bool output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+input_event read_input(int fd, char* buffer, std::size_t size,
+                       std::size_t& received, system_error& error) {
+  if (interrupts_routed && !wait_for_input(fd)) {
+    return input_event::interrupted;
+  }
+  for (;;) {
+    const ssize_t count = read(fd, buffer, size);
+    if (count > 0) {
+      received = static_cast<std::size_t>(count);
+      return input_event::data;
+    }
+    if (count == 0) {
+      return input_event::ended;
+    }
+    if (!worth_retrying(fd, POLLIN)) {
+      error = static_cast<system_error>(errno);
+      return input_event::failed;
+    }
+  }
+}
+
+bool write_output(int fd, const char* data, std::size_t size,
+                  system_error& error) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      continue;
+    }
+    // write() may return 0 for a non-empty buffer (a device with no room
+    // left); trying again would loop for ever.
+    if (written == 0) {
+      error = 0;
+      return false;
+    }
+    if (!worth_retrying(fd, POLLOUT)) {
+      error = static_cast<system_error>(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+void report_failure(std::string_view what, system_error error) {
+  // Written straight to the descriptor rather than through stdio, whose
+  // writer would retry a write that makes no progress for ever.
+  constexpr std::string_view program = "passmint: ";
+  constexpr std::string_view separator = ": ";
+  std::array<char, report_size> line{};
+  std::size_t size = 0;
+  const auto append = [&](std::string_view text) {
+    size += text.copy(line.data() + size, line.size() - size);
+  };
+  append(program);
+  append(what);
+  if (error != 0) {
+    append(separator);
+    append(std::strerror(static_cast<int>(error)));
+  }
+  append(posix_line_end);
+  system_error ignored = 0;
+  write_output(STDERR_FILENO, line.data(), size, ignored);
+}
+
+void end_as_interrupted() {
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt_only;
+  sigemptyset(&interrupt_only);
+  sigaddset(&interrupt_only, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt_only, nullptr);
+  raise(SIGINT);
+  std::_Exit(exit_interrupted);
+}
+
+}  // namespace passmint
