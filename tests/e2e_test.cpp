@@ -3,15 +3,21 @@
 // transcripts and how the process ends: through pipes as a script would use
 // it, and through a pseudo-terminal as a person at a keyboard would.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -399,50 +405,206 @@ TEST(Arguments, AreIgnored) {
   EXPECT_EQ(describe_status(run.status), exited_normally);
 }
 
-// --- write failures ---
+// --- failures of the system around the program ---
 
-enum class broken_output { device_full, reader_gone };
-
-struct write_failure_case {
-  const char* name;
-  broken_output output;
-  std::string_view input;
+// How a run's surroundings fail. Each case runs the program as its own
+// process; the harness kills one that outlives its patience, so a fault
+// that makes the program loop shows as a kill, not as a hung test.
+enum class surroundings {
+  failing_call,         // a system call fails (a seccomp filter)
+  input_closed,         // passmint <&-
+  input_directory,      // passmint < /
+  input_write_only,     // passmint 0>file
+  output_closed,        // passmint >&-
+  output_full,          // passmint > /dev/full
+  output_reader_gone,   // passmint | (a reader that has gone)
+  output_size_limited,  // ulimit -f: the output file may not grow
 };
 
-class WriteFailure : public testing::TestWithParam<write_failure_case> {};
+struct fault_case {
+  const char* name;
+  surroundings setting;
+  std::string_view input;
+  std::string_view output;      // standard output, exactly, when it is a pipe
+  std::string_view error_line;  // all of standard error
+  injected_fault call{};        // for failing_call
+};
 
-TEST_P(WriteFailure, EndsWithStatusOneAndOneMessage) {
-  const write_failure_case& c = GetParam();
+constexpr rlim_t output_size_limit = 100;  // bytes
+
+// A scratch file that is removed when the value goes away.
+struct scratch_file {
+  std::string path = "/tmp/passmint-e2e-XXXXXX";
+  scratch_file() {
+    const int fd = mkstemp(path.data());
+    EXPECT_GE(fd, 0) << path;
+    close(fd);
+  }
+  scratch_file(const scratch_file&) = delete;
+  scratch_file& operator=(const scratch_file&) = delete;
+  ~scratch_file() { unlink(path.c_str()); }
+};
+
+launch_options options_for(const fault_case& c, const scratch_file& file) {
   launch_options options;
-  if (c.output == broken_output::device_full) {
-    options.output_file = "/dev/full";
+  switch (c.setting) {
+    case surroundings::failing_call:
+      options.fault = c.call;
+      break;
+    case surroundings::input_closed:
+      options.input_closed = true;
+      break;
+    case surroundings::input_directory:
+      options.input_file = "/";
+      break;
+    case surroundings::input_write_only:
+      options.input_file = file.path.c_str();
+      options.input_flags = O_WRONLY;
+      break;
+    case surroundings::output_closed:
+      options.output_closed = true;
+      break;
+    case surroundings::output_full:
+      options.output_file = "/dev/full";
+      break;
+    case surroundings::output_reader_gone:
+      options.output_reader_gone = true;
+      break;
+    case surroundings::output_size_limited:
+      options.output_file = file.path.c_str();
+      options.limit = resource_limit{RLIMIT_FSIZE, output_size_limit};
+      break;
   }
-  child_process child = start_program(options);
-  if (c.output == broken_output::reader_gone) {
-    close(std::exchange(child.output, -1));
-  }
-  // The program may already have failed and gone; a refused write is fine.
-  write_all(child.input, c.input);
-  close(std::exchange(child.input, -1));
-  std::string errors;
-  EXPECT_TRUE(read_to_end(child.errors, errors));
-  EXPECT_EQ(describe_status(finish(child)), "exited with 1");
-  EXPECT_TRUE(errors.starts_with("passmint: ")) << errors;
-  EXPECT_TRUE(errors.ends_with(line_end)) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), newline), 1) << errors;
+  return options;
 }
 
+class Fault : public testing::TestWithParam<fault_case> {};
+
+// The run ends with status 1 and one line on standard error saying what
+// failed, and nothing the program writes after the fault reaches the user:
+// no prompt after a failed read, no password without entropy.
+TEST_P(Fault, EndsWithStatusOneAndOneLineOnStandardError) {
+  const fault_case& c = GetParam();
+  const scratch_file file;
+  const run_result run = run_program(c.input, options_for(c, file));
+  EXPECT_EQ(describe_status(run.status), "exited with 1");
+  EXPECT_EQ(run.errors, c.error_line);
+  EXPECT_EQ(run.output, c.output);
+  if (c.setting == surroundings::output_size_limited) {
+    // What fitted under the limit, cut off there: no later byte.
+    std::ifstream written(file.path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.size(), output_size_limit);
+    EXPECT_TRUE(text.starts_with(length_prompt)) << text;
+  }
+}
+
+constexpr std::string_view no_entropy =
+    "passmint: cannot read the operating system's entropy source: ";
+constexpr std::string_view cannot_read =
+    "passmint: cannot read standard input: ";
+constexpr std::string_view cannot_write =
+    "passmint: cannot write to standard output: ";
+
+// Eight passwords of 24 and a farewell: far more than the size limit.
+const std::string many_passwords = repeated("24\ny\n", 8) + "n\n";
+
+// Fault texts built once, for the table's string views to point at.
+const std::string read_prompt_then_line_end = join({length_prompt, line_end});
+const std::string entropy_enosys =
+    join({no_entropy, "Function not implemented\n"});
+const std::string entropy_eperm =
+    join({no_entropy, "Operation not permitted\n"});
+const std::string entropy_eio = join({no_entropy, "Input/output error\n"});
+const std::string read_ebadf = join({cannot_read, "Bad file descriptor\n"});
+const std::string read_eisdir = join({cannot_read, "Is a directory\n"});
+const std::string write_ebadf = join({cannot_write, "Bad file descriptor\n"});
+const std::string write_enospc =
+    join({cannot_write, "No space left on device\n"});
+const std::string write_epipe = join({cannot_write, "Broken pipe\n"});
+const std::string write_efbig = join({cannot_write, "File too large\n"});
+const std::string write_no_progress =
+    join({cannot_write, "no bytes written\n"});
+
+constexpr int standard_output_fd = 1;
+
 INSTANTIATE_TEST_SUITE_P(
-    Output, WriteFailure,
-    testing::Values(write_failure_case{"full_device_no_input",
-                                       broken_output::device_full, ""},
-                    write_failure_case{"full_device_whole_run",
-                                       broken_output::device_full, "8\nn\n"},
-                    write_failure_case{"reader_gone_no_input",
-                                       broken_output::reader_gone, ""},
-                    write_failure_case{"reader_gone_whole_run",
-                                       broken_output::reader_gone, "8\nn\n"}),
-    param_name<write_failure_case>);
+    Surroundings, Fault,
+    testing::Values(
+        fault_case{"getrandom_missing",
+                   surroundings::failing_call,
+                   "16\nn\n",
+                   "",
+                   entropy_enosys,
+                   {SYS_getrandom, ENOSYS}},
+        fault_case{"getrandom_denied",
+                   surroundings::failing_call,
+                   "16\nn\n",
+                   "",
+                   entropy_eperm,
+                   {SYS_getrandom, EPERM}},
+        fault_case{"getrandom_failing",
+                   surroundings::failing_call,
+                   "16\nn\n",
+                   "",
+                   entropy_eio,
+                   {SYS_getrandom, EIO}},
+        fault_case{"input_closed", surroundings::input_closed, "",
+                   read_prompt_then_line_end, read_ebadf},
+        fault_case{"input_a_directory", surroundings::input_directory, "",
+                   read_prompt_then_line_end, read_eisdir},
+        fault_case{"input_write_only", surroundings::input_write_only, "",
+                   read_prompt_then_line_end, read_ebadf},
+        fault_case{"output_closed", surroundings::output_closed, "8\nn\n", "",
+                   write_ebadf},
+        fault_case{"output_full_no_input", surroundings::output_full, "", "",
+                   write_enospc},
+        fault_case{"output_full_whole_run", surroundings::output_full, "8\nn\n",
+                   "", write_enospc},
+        fault_case{"reader_gone_no_input", surroundings::output_reader_gone, "",
+                   "", write_epipe},
+        fault_case{"reader_gone_whole_run", surroundings::output_reader_gone,
+                   "8\nn\n", "", write_epipe},
+        fault_case{"output_size_limit", surroundings::output_size_limited,
+                   many_passwords, "", write_efbig},
+        fault_case{"write_makes_no_progress",
+                   surroundings::failing_call,
+                   "12\nn\n",
+                   "",
+                   write_no_progress,
+                   {SYS_write, 0, standard_output_fd}}),
+    param_name<fault_case>);
+
+// A terminal that hangs up while SIGHUP is ignored (nohup) leaves every
+// later read and write failing with EIO: the run ends with status 1, also
+// after a refused number, where a failed read is first refused like a
+// non-number.
+TEST(TerminalHangup, EndsTheRunWithStatusOne) {
+  child_process child = start_in_terminal(/*ignore_hangups=*/true);
+  std::string transcript;
+  ASSERT_TRUE(read_until(child.output, transcript, length_prompt));
+  ASSERT_TRUE(write_all(child.input, "5\r"));
+  ASSERT_TRUE(read_until(child.output, transcript, reentry_prompt));
+  // finish() closes the master side, which hangs the terminal up.
+  EXPECT_EQ(describe_status(finish(child)), "exited with 1");
+}
+
+// The program's buffers live outside the stack: it runs within a 64 KiB
+// stack limit, as small tools such as cat do.
+TEST(SmallStack, RunsWithin64KiB) {
+  if (PASSMINT_SANITIZED != 0) {
+    GTEST_SKIP() << "the sanitizers' runtime needs a larger stack of its own";
+  }
+  constexpr rlim_t small_stack = 64 * 1024;
+  launch_options options;
+  options.limit = resource_limit{RLIMIT_STACK, small_stack};
+  const run_result run = run_program("12\nn\n", options);
+  EXPECT_EQ(describe_status(run.status), exited_normally) << run.errors;
+  EXPECT_EQ(check_passwords(run.output, {12}),
+            join({length_prompt, password_block, farewell}));
+  EXPECT_EQ(run.errors, "");
+}
 
 // --- memory stays bounded ---
 

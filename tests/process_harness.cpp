@@ -2,15 +2,21 @@
 #include "process_harness.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -86,19 +92,79 @@ std::vector<char*> argument_vector(std::vector<std::string>& words) {
   return pointers;
 }
 
+// A seccomp filter that makes `fault.system_call` return -fault.error (0
+// when error is 0) without running it, and lets every other call through.
+// Calls of another architecture's numbering pass untouched.
+std::vector<sock_filter> fault_filter(const injected_fault& fault) {
+  constexpr auto arch_offset =
+      static_cast<std::uint32_t>(offsetof(seccomp_data, arch));
+  constexpr auto number_offset =
+      static_cast<std::uint32_t>(offsetof(seccomp_data, nr));
+  constexpr auto first_argument_offset =
+      static_cast<std::uint32_t>(offsetof(seccomp_data, args));
+  const auto fail =
+      SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(fault.error) &
+                           static_cast<std::uint32_t>(SECCOMP_RET_DATA));
+  const auto call = static_cast<std::uint32_t>(fault.system_call);
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, arch_offset),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, number_offset),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  if (fault.only_fd >= 0) {
+    // The low 32 bits of the first argument (little-endian).
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, first_argument_offset));
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K,
+                              static_cast<std::uint32_t>(fault.only_fd), 1, 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, fail));
+  return filter;
+}
+
+// What the child sets up for itself between fork and exec.
+struct child_setup {
+  std::vector<sock_filter> filter;  // empty: no fault
+  std::optional<resource_limit> limit;
+  bool ignore_hangups = false;
+};
+
 // Runs in the child between fork and exec, so only async-signal-safe calls.
 // The program gets default signal handling whatever the test runner
 // inherited: a shell running it in the background ignores SIGINT, and this
 // process ignores SIGPIPE.
-[[noreturn]] void exec_program(char* const* argv) {
+[[noreturn]] void exec_program(char* const* argv, child_setup& setup) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(SIGINT, &default_action, nullptr);
   sigaction(SIGPIPE, &default_action, nullptr);
+  if (setup.ignore_hangups) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, nullptr);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (setup.limit) {
+    const rlimit limit{setup.limit->value, setup.limit->value};
+    if (setrlimit(setup.limit->resource, &limit) != 0) {
+      _exit(exec_failed_status);
+    }
+  }
+  if (!setup.filter.empty()) {
+    const sock_fprog program{static_cast<unsigned short>(setup.filter.size()),
+                             setup.filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      _exit(exec_failed_status);
+    }
+  }
   execv(argv[0], argv);
   _exit(exec_failed_status);
 }
@@ -189,10 +255,17 @@ child_process start_program(const launch_options& options) {
   // three standard streams; a stray copy of the input pipe's write end
   // would keep it from ever seeing end of input.
   child_process child;
+  child_setup setup;
+  if (options.fault) {
+    setup.filter = fault_filter(*options.fault);
+  }
+  setup.limit = options.limit;
   std::array<int, 2> ends{};
   int program_input = -1;
-  if (options.input_file != nullptr) {
-    program_input = open(options.input_file, O_RDONLY | O_CLOEXEC);
+  if (options.input_closed) {
+    // No standard input at all.
+  } else if (options.input_file != nullptr) {
+    program_input = open(options.input_file, options.input_flags | O_CLOEXEC);
     check(program_input >= 0, options.input_file);
   } else {
     check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
@@ -200,7 +273,9 @@ child_process start_program(const launch_options& options) {
     child.input = ends[1];
   }
   int program_output = -1;
-  if (options.output_file != nullptr) {
+  if (options.output_closed) {
+    // No standard output at all.
+  } else if (options.output_file != nullptr) {
     program_output = open(options.output_file, O_WRONLY | O_CLOEXEC);
     check(program_output >= 0, options.output_file);
   } else {
@@ -215,27 +290,40 @@ child_process start_program(const launch_options& options) {
   child.pid = fork();
   check(child.pid >= 0, "fork");
   if (child.pid == 0) {
-    dup2(program_input, STDIN_FILENO);
-    dup2(program_output, STDOUT_FILENO);
-    dup2(program_errors, STDERR_FILENO);
-    exec_program(argv.data());
+    for (const auto& [from, to] : {std::pair{program_input, STDIN_FILENO},
+                                   std::pair{program_output, STDOUT_FILENO},
+                                   std::pair{program_errors, STDERR_FILENO}}) {
+      if (from >= 0) {
+        dup2(from, to);
+      } else {
+        close(to);
+      }
+    }
+    exec_program(argv.data(), setup);
   }
-  close(program_input);
-  close(program_output);
-  close(program_errors);
+  for (const int fd : {program_input, program_output, program_errors}) {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+  if (options.output_reader_gone) {
+    close_if_open(child.output);
+  }
   return child;
 }
 
-child_process start_in_terminal() {
+child_process start_in_terminal(bool ignore_hangups) {
   ignore_broken_pipes();
   std::vector<std::string> words = program_command();
   const std::vector<char*> argv = argument_vector(words);
+  child_setup setup;
+  setup.ignore_hangups = ignore_hangups;
   child_process child;
   int master = -1;
   child.pid = forkpty(&master, nullptr, nullptr, nullptr);
   check(child.pid >= 0, "forkpty");
   if (child.pid == 0) {
-    exec_program(argv.data());
+    exec_program(argv.data(), setup);
   }
   check(fcntl(master, F_SETFD, FD_CLOEXEC) == 0, "fcntl");
   child.input = master;
@@ -307,12 +395,16 @@ run_result run_program(std::string_view input, const launch_options& options) {
     // program then sees end of input.
     std::jthread writer(
         [fd = std::exchange(child.input, -1), text = std::string(input)] {
-          write_all(fd, text);
-          close(fd);
+          if (fd >= 0) {
+            write_all(fd, text);
+            close(fd);
+          }
         });
     // Standard output and standard error are read together, so that
     // neither pipe can fill up and stall the program.
     const auto deadline = steady_clock::now() + patience;
+    // Absent streams (a closed or redirected output) are negative
+    // descriptors, which poll skips.
     std::array<pollfd, 2> streams{pollfd{child.output, POLLIN, 0},
                                   pollfd{child.errors, POLLIN, 0}};
     std::array<std::string*, 2> sinks{&result.output, &result.errors};

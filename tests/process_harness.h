@@ -2,8 +2,10 @@
 #ifndef PASSMINT_TESTS_PROCESS_HARNESS_H_
 #define PASSMINT_TESTS_PROCESS_HARNESS_H_
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +29,31 @@
 //   --fair-sched=yes, nothing while it runs).
 namespace passmint::e2e {
 
+// A system call that fails, or returns 0 when `error` is 0, without being
+// made: a seccomp filter installed just before the program starts. With
+// `only_fd` set, only calls whose first argument is that descriptor fail.
+struct injected_fault {
+  long system_call = -1;
+  int error = 0;
+  int only_fd = -1;
+};
+
+// A resource limit (setrlimit) the program starts under.
+struct resource_limit {
+  int resource = -1;
+  rlim_t value = 0;
+};
+
 struct launch_options {
   std::vector<std::string> arguments;
   const char* input_file = nullptr;   // standard input from here, not a pipe
+  int input_flags = 0;                // open(2) flags for input_file
   const char* output_file = nullptr;  // standard output to here, not a pipe
+  bool input_closed = false;          // start with no standard input at all
+  bool output_closed = false;         // start with no standard output at all
+  bool output_reader_gone = false;    // output to a pipe nobody reads
+  std::optional<injected_fault> fault;
+  std::optional<resource_limit> limit;
 };
 
 // A started program. The descriptors are this side's ends; -1 when absent.
@@ -55,8 +78,9 @@ child_process start_program(const launch_options& options);
 
 // Starts passmint on a new pseudo-terminal with the kernel's default
 // settings (canonical input, echo, Ctrl-C raising SIGINT, LF written as
-// CR LF); `input` and `output` are both the master side.
-child_process start_in_terminal();
+// CR LF); `input` and `output` are both the master side. With
+// `ignore_hangups`, the program starts with SIGHUP ignored, as under nohup.
+child_process start_in_terminal(bool ignore_hangups = false);
 
 // Whether PASSMINT_E2E_LAUNCHER names a launcher. Tests of the program's
 // own memory use or of huge volumes skip then: a launcher such as valgrind
