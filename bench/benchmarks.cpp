@@ -160,7 +160,7 @@ void classify_long_line(benchmark::State& state, std::string_view unit) {
 }
 BENCHMARK_CAPTURE(classify_long_line, ascii_spaces, " ");
 BENCHMARK_CAPTURE(classify_long_line, ascii_digits, "7");
-// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes, and an ICU look-up.
+// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes, and a libunistring look-up.
 BENCHMARK_CAPTURE(classify_long_line, arabic_indic_digits, "\xd9\xa7");
 // U+3000 IDEOGRAPHIC SPACE: three UTF-8 bytes of white space.
 BENCHMARK_CAPTURE(classify_long_line, ideographic_spaces, "\xe3\x80\x80");
