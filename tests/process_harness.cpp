@@ -229,6 +229,31 @@ long long proc_number(pid_t pid, const char* file, std::string_view key) {
   return -1;
 }
 
+// With PASSMINT_E2E_LINE_END=crlf, each CR LF of `text` becomes LF, and a
+// LF without CR is marked so that a comparison shows it.
+void expect_line_ends(std::string& text) {
+  static const bool crlf = [] {
+    const char* value = std::getenv("PASSMINT_E2E_LINE_END");
+    return value != nullptr && std::string_view(value) == "crlf";
+  }();
+  if (!crlf) {
+    return;
+  }
+  constexpr std::string_view bare_line_feed = "<LF without CR>\n";
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;
+    }
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      plain += bare_line_feed;
+      continue;
+    }
+    plain += text[i];
+  }
+  text = std::move(plain);
+}
+
 }  // namespace
 
 child_process::child_process(child_process&& other) noexcept
@@ -427,6 +452,8 @@ run_result run_program(std::string_view input, const launch_options& options) {
     // A program that never ends is killed here, which also ends the writer.
     result.status = finish(child);
   }
+  expect_line_ends(result.output);
+  expect_line_ends(result.errors);
   return result;
 }
 

@@ -13,7 +13,7 @@
 // Runs the built passmint program as a child process and talks to it through
 // pipes or a pseudo-terminal, the way a user or a shell script would.
 //
-// Two environment variables change what is started:
+// Three environment variables change what is started and what it writes:
 // - PASSMINT_E2E_PROGRAM: the program to run instead of the one built
 //   alongside the tests;
 // - PASSMINT_E2E_LAUNCHER: a program path and its arguments, separated by
@@ -27,6 +27,10 @@
 //   that same process: /proc's count of bytes read grows by the program's
 //   reads (valgrind reads its own files before the program starts and, with
 //   --fair-sched=yes, nothing while it runs).
+// - PASSMINT_E2E_LINE_END=crlf: the program ends its lines with CR LF (the
+//   Windows build, run under Wine). run_program() then turns each CR LF of
+//   standard output and standard error into LF, so that the expectations
+//   stay the same, and marks any LF without its CR as "<LF without CR>".
 namespace passmint::e2e {
 
 // A system call that fails, or returns 0 when `error` is 0, without being
