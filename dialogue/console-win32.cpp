@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: ISC
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "dialogue/console.h"
+
+namespace passmint {
+namespace {
+
+constexpr std::string_view windows_line_end = "\r\n";
+constexpr std::size_t report_size = 512;  // longer reports are cut short
+// How long a read that Ctrl-C cut short waits for the handler, which the
+// system runs on a thread of its own, to say so.
+constexpr DWORD interrupt_grace_ms = 500;
+
+constexpr wchar_t end_of_file_mark = 0x1A;  // Ctrl-Z
+constexpr wchar_t line_feed = L'\n';
+// The exit status of a console program ended by Ctrl-C.
+constexpr UINT control_c_exit = 0xC000013AU;
+
+// Set by the control handler; a manual-reset event, so that an interrupt
+// that arrives while no read waits is still reported by the next one.
+HANDLE interrupt_event = nullptr;
+// The thread that reads, whose blocking read of a pipe or file the handler
+// cancels: Ctrl-C ends a wait for input whatever the input is.
+HANDLE reading_thread = nullptr;
+
+// Whether the console's next character starts a line: a line that starts
+// with Ctrl-Z is the end of input, as Windows console programs read it.
+bool at_line_start = true;
+// A high surrogate that ended the last console read, kept for its pair.
+wchar_t held_surrogate = 0;
+
+BOOL WINAPI note_interrupt(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    SetEvent(interrupt_event);
+    CancelSynchronousIo(reading_thread);
+    return TRUE;
+  }
+  return FALSE;  // closing the console or logging off ends the program
+}
+
+bool interrupt_pending() {
+  return interrupt_event != nullptr &&
+         WaitForSingleObject(interrupt_event, 0) == WAIT_OBJECT_0;
+}
+
+HANDLE handle_of(int fd) {
+  constexpr int standard_input = 0;
+  constexpr int standard_output = 1;
+  constexpr int standard_error = 2;
+  switch (fd) {
+    case standard_input:
+      return GetStdHandle(STD_INPUT_HANDLE);
+    case standard_output:
+      return GetStdHandle(STD_OUTPUT_HANDLE);
+    case standard_error:
+      return GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      break;
+  }
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+
+// Reads a console line (or part of one) as UTF-16, whatever the console's
+// code page, and hands it on as UTF-8 so that digits of any script reach
+// the answer reader as they were typed.
+input_event read_console(HANDLE handle, char* buffer, std::size_t size,
+                         std::size_t& received, system_error& error) {
+  // Each UTF-16 unit becomes at most three UTF-8 bytes.
+  constexpr std::size_t units_wanted = 4096;
+  std::array<wchar_t, units_wanted + 1> units{};
+  const std::size_t most_units =
+      std::min(units_wanted, size / 3 > 0 ? size / 3 - 1 : 0);
+  for (;;) {
+    if (interrupt_pending()) {
+      ResetEvent(interrupt_event);
+      held_surrogate = 0;
+      at_line_start = true;
+      return input_event::interrupted;
+    }
+    std::size_t count = 0;
+    if (held_surrogate != 0) {
+      units[count++] = std::exchange(held_surrogate, wchar_t{0});
+    }
+    DWORD read = 0;
+    if (ReadConsoleW(handle, units.data() + count,
+                     static_cast<DWORD>(most_units), &read, nullptr) == 0) {
+      const DWORD failure = GetLastError();
+      if (failure == ERROR_OPERATION_ABORTED) {
+        WaitForSingleObject(interrupt_event, interrupt_grace_ms);
+        continue;
+      }
+      error = failure;
+      return input_event::failed;
+    }
+    if (read == 0) {
+      // Ctrl-C cuts a console read short with nothing read; the handler's
+      // event follows from another thread.
+      if (WaitForSingleObject(interrupt_event, interrupt_grace_ms) ==
+          WAIT_OBJECT_0) {
+        continue;
+      }
+      return input_event::ended;
+    }
+    count += read;
+    if (at_line_start && units[0] == end_of_file_mark) {
+      return input_event::ended;
+    }
+    if (is_high_surrogate(units[count - 1])) {
+      held_surrogate = units[--count];
+      if (count == 0) {
+        continue;
+      }
+    }
+    at_line_start = units[count - 1] == line_feed;
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count),
+                            buffer, static_cast<int>(size), nullptr, nullptr);
+    if (bytes <= 0) {
+      error = GetLastError();
+      return input_event::failed;
+    }
+    received = static_cast<std::size_t>(bytes);
+    return input_event::data;
+  }
+}
+
+}  // namespace
+
+bool prepare_console() {
+  interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HANDLE process = GetCurrentProcess();
+  if (interrupt_event == nullptr ||
+      DuplicateHandle(process, GetCurrentThread(), process, &reading_thread, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS) == 0 ||
+      SetConsoleCtrlHandler(note_interrupt, TRUE) == 0) {
+    report_failure("cannot catch interrupts", GetLastError());
+    return false;
+  }
+  return true;
+}
+
+std::string_view console_line_end() { return windows_line_end; }
+
+bool output_is_terminal() {
+  return is_console(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+input_event read_input(int fd, char* buffer, std::size_t size,
+                       std::size_t& received, system_error& error) {
+  const HANDLE handle = handle_of(fd);
+  if (is_console(handle)) {
+    return read_console(handle, buffer, size, received, error);
+  }
+  // An interrupt that lands between this check and the read is noticed
+  // only when the read returns: Windows has no way to wait for input and a
+  // control event at once, as ppoll does on POSIX systems.
+  DWORD read = 0;
+  for (;;) {
+    if (interrupt_pending()) {
+      ResetEvent(interrupt_event);
+      return input_event::interrupted;
+    }
+    if (ReadFile(handle, buffer,
+                 static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
+                 &read, nullptr) != 0) {
+      break;
+    }
+    const DWORD failure = GetLastError();
+    if (failure == ERROR_OPERATION_ABORTED) {
+      continue;  // cancelled by the handler: reported at the loop's top
+    }
+    // A pipe whose writer has gone is the end of its input.
+    if (failure == ERROR_BROKEN_PIPE) {
+      return input_event::ended;
+    }
+    error = failure;
+    return input_event::failed;
+  }
+  if (read == 0) {
+    return input_event::ended;
+  }
+  received = read;
+  return input_event::data;
+}
+
+bool write_output(int fd, const char* data, std::size_t size,
+                  system_error& error) {
+  const HANDLE handle = handle_of(fd);
+  while (size > 0) {
+    DWORD written = 0;
+    if (WriteFile(handle, data,
+                  static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
+                  &written, nullptr) == 0) {
+      error = GetLastError();
+      return false;
+    }
+    // No progress is an error: trying again would loop for ever.
+    if (written == 0) {
+      error = 0;
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+void report_failure(std::string_view what, system_error error) {
+  std::array<char, report_size> line{};
+  std::size_t size = 0;
+  const auto append = [&](std::string_view text) {
+    size += text.copy(line.data() + size, line.size() - size);
+  };
+  append("passmint: ");
+  append(what);
+  if (error != 0) {
+    append(": ");
+    std::array<char, report_size> reason{};
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reason.data(), static_cast<DWORD>(reason.size()), nullptr);
+    // The system's texts end with a full stop and a line end.
+    while (length > 0 &&
+           (reason[length - 1] == '\n' || reason[length - 1] == '\r' ||
+            reason[length - 1] == '.')) {
+      --length;
+    }
+    if (length == 0) {
+      length = static_cast<DWORD>(
+          std::snprintf(reason.data(), reason.size(), "error 0x%08lX", error));
+    }
+    append({reason.data(), length});
+  }
+  append(windows_line_end);
+  system_error ignored = 0;
+  write_output(2, line.data(), size, ignored);
+}
+
+void end_as_interrupted() { ExitProcess(control_c_exit); }
+
+}  // namespace passmint
