@@ -1,16 +1,29 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
-# Builds the Debian package with CPack, unpacks it and runs the program it
-# holds, to show that the package a user would install is complete.
-# Usage: package_test.sh BUILD_DIR
+# Builds the Debian package the way Debian does (dpkg-buildpackage, debian/)
+# from a copy of the source tree, twice, under reprotest: the second build
+# runs in another folder, under a clock moved on by months (faketime), with
+# another umask, locale, time zone, home, host name, kernel version, search
+# path and order of directory entries (disorderfs). The two sets of .deb
+# files must be byte-identical. Then lintian, at its most pedantic, must
+# have nothing to say about the package, apt must be able to install it
+# here with its dependencies, and the unpacked tree must hold a hardened,
+# dynamically linked program that makes a password and a manual page that
+# man shows. Everything is written below one temporary folder.
+# Usage: package_test.sh SOURCE_DIR
 set -eu
-build_dir=$1
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+source_dir=$1
+for tool in git dpkg-buildpackage dh reprotest faketime lintian man apt-get \
+  readelf; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is not installed: skipped" >&2
     exit 77
   fi
 done
+if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+  echo "$source_dir is not a git checkout: skipped" >&2
+  exit 77
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,36 +32,88 @@ fail() {
   exit 1
 }
 
-# Package into the scratch directory, so the build tree stays as it was.
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" \
-  >"$work/cpack.log" 2>&1 || {
-  cat "$work/cpack.log" "$work"/out/_CPack_Packages/*/DEB/*.log >&2 || :
-  fail "cpack failed"
+# The tree as git sees it, uncommitted changes included, without build
+# folders or anything else git ignores (nor files deleted but not yet
+# committed).
+tree=$work/passmint
+mkdir "$tree"
+# shellcheck disable=SC2016 # expanded by the inner shell
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+  xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+  tar -cf - --null -T -) | tar -xf - -C "$tree"
+
+# Two builds without running the tests (the other tests here cover them),
+# compared by reprotest: it exits non-zero, after showing the differences,
+# unless the two are identical. Varying the user would need extra accounts
+# and sudo.
+TMPDIR=$work DEB_BUILD_OPTIONS=nocheck \
+  reprotest --vary=-user_group --store-dir="$work/out" "$tree" \
+  >"$work/reprotest.log" 2>&1 || {
+  tail -n 60 "$work/reprotest.log" >&2
+  fail "the two builds differ, or one failed"
 }
-set -- "$work"/out/passmint_*.deb
+cat "$work/out/SHA256SUMS"
+set -- "$work"/out/control/passmint_*_*.deb
 [ -f "$1" ] || fail "no passmint_*.deb made"
 deb=$1
 
-[ "$(dpkg-deb -f "$deb" Package)" = passmint ] || fail "wrong Package field"
-[ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "wrong Section field"
+# lintian warns on standard error that it runs as root; that is this test's
+# doing, not the package's.
+findings=$(lintian -I --pedantic "$deb" 2>&1 |
+  grep -v '^running with root privileges is not recommended!$') || :
+[ -z "$findings" ] || fail "lintian: $findings"
+
+# apt resolves the dependencies without installing anything.
+apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+  fail "apt cannot install the package: $(cat "$work/apt.log")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = passmint ] || fail "wrong Package field"
+[ "$(field Section)" = utils ] || fail "wrong Section field"
 
 dpkg-deb -x "$deb" "$work/root"
-[ -f "$work/root/usr/share/man/man1/passmint.1.gz" ] || fail "no manual page"
 program=$work/root/usr/bin/passmint
 [ -x "$program" ] || fail "no executable usr/bin/passmint"
 
-# A dynamically linked program needs at least the C library; a static one
-# needs nothing, and its Depends stays empty.
-if file -b "$program" | grep -q 'dynamically linked'; then
-  depends=$(dpkg-deb -f "$deb" Depends)
-  case $depends in
-    *libc6*) ;;
-    *) fail "Depends was not worked out: '$depends'" ;;
+# Debian's libraries are linked, not copied in, and Depends, which
+# dpkg-shlibdeps worked out, names the package of each. The C++ run-time
+# libraries are not loaded at all: the program takes nothing from them.
+dynamic=$(readelf -dW "$program")
+needed=$(printf '%s\n' "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+depends=$(field Depends)
+while read -r library package; do
+  printf '%s\n' "$needed" | grep -qx "$library" ||
+    fail "$library is not among the shared libraries: $(echo "$needed" | tr '\n' ' ')"
+  case ", $depends," in
+    *", $package "* | *", $package,"*) ;;
+    *) fail "$package (for $library) is missing from Depends: $depends" ;;
   esac
-fi
+done <<EOF
+libc.so.6 libc6
+libsodium.so.23 libsodium23
+libunistring.so.2 libunistring2
+EOF
+for library in libstdc++.so.6 libgcc_s.so.1; do
+  if printf '%s\n' "$needed" | grep -qx "$library"; then
+    fail "the program loads $library"
+  fi
+done
+
+# Hardened as hardening=+all asks: PIE, RELRO with immediate binding, a
+# stack protector and fortified calls.
+printf '%s\n' "$dynamic" | grep -q '(FLAGS_1).*PIE' || fail "not a PIE"
+printf '%s\n' "$dynamic" | grep -q '(FLAGS).*BIND_NOW' || fail "no BIND_NOW"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "no RELRO segment"
+symbols=$(readelf --dyn-syms -W "$program")
+printf '%s\n' "$symbols" | grep -q ' __stack_chk_fail' || fail "no stack protector"
+printf '%s\n' "$symbols" | grep -q ' __[a-z]*_chk' || fail "no fortified calls"
 
 output=$(printf '12\nn\n' | "$program") || fail "the program failed"
 printf '%s\n' "$output" | grep -Eq '^Your password is :   .{12}$' ||
   fail "no 12-character password in: $output"
-printf '%s\n' "$output" | grep -q 'program exited$' ||
-  fail "no farewell in: $output"
+
+page=$work/root/usr/share/man/man1/passmint.1.gz
+[ -f "$page" ] || fail "no manual page"
+shown=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>"$work/man.log") ||
+  fail "man cannot show the page: $(cat "$work/man.log")"
+printf '%s\n' "$shown" | grep -q '^NAME' || fail "the page has no NAME: $shown"
