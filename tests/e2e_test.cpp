@@ -596,7 +596,7 @@ TEST(SmallStack, RunsWithin64KiB) {
   if (PASSMINT_SANITIZED != 0) {
     GTEST_SKIP() << "the sanitizers' runtime needs a larger stack of its own";
   }
-  constexpr rlim_t small_stack = 64 * 1024;
+  constexpr rlim_t small_stack = rlim_t{64} * 1024;
   launch_options options;
   options.limit = resource_limit{RLIMIT_STACK, small_stack};
   const run_result run = run_program("12\nn\n", options);
