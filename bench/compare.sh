@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: ISC
-# Measures passmint as a whole process next to Debian's pwgen (-s -y, its
-# secure mode with symbols) and an empty C program, side by side in one run:
+# Measures passmint as a whole process, in both of its builds, next to
+# Debian's pwgen (-s -y, its secure mode with symbols) and an empty C
+# program, side by side in one run. The builds are the static one of local
+# builds (build/bench) and the one of the Debian package (dynamic, hardened),
+# taken out of a package built from this tree with dpkg-buildpackage.
 #   throughput  100,000 passwords of length 12 (passmint through its dialogue
 #               from piped answers) against pwgen -s -y 12 100000;
 #   start-up    one password against pwgen -s -y 12 1 and the empty program,
@@ -9,13 +12,14 @@
 #               (callgrind, which a busy machine does not disturb);
 #   memory      peak resident set (/usr/bin/time -f %M) for one password and
 #               for 100,000, and the minor page faults of one password.
-# Prints a Markdown table of medians and the ratios of passmint's figures to
-# pwgen's.
+# Prints a Markdown table of medians and the ratios of each build's figures
+# to pwgen's.
 #
 # Usage: bench/compare.sh
 # Environment (defaults): THROUGHPUT_ROUNDS (3) of THROUGHPUT_RUNS (3),
 #   STARTUP_ROUNDS (10) of STARTUP_RUNS (50), MEMORY_RUNS (15),
-#   BUILD_DIR (build/bench).
+#   BUILD_DIR (build/bench), PACKAGE (a passmint_*.deb to take the packaged
+#   program from instead of building one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,17 +32,33 @@ build=${BUILD_DIR:-build/bench}
 passwords=100000
 
 tools/install-packages g++ gcc libc6-dev cmake make pkg-config \
-  libsodium-dev libicu-dev hyperfine pwgen time valgrind
+  libsodium-dev libunistring-dev hyperfine pwgen time valgrind dpkg-dev debhelper
 
 echo "== building passmint (Release, static dependencies) in $build" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPASSMINT_STATIC_DEPS=ON \
   -DPASSMINT_STATIC_LIBC=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target passmint >/dev/null
-passmint=$(cd "$build" && pwd)/passmint
+static=$(cd "$build" && pwd)/passmint
 pwgen=$(command -v pwgen)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The packaged program: built the Debian way from a copy of this tree as git
+# sees it (uncommitted changes included), without running the tests.
+deb=${PACKAGE:-}
+if [ -z "$deb" ]; then
+  echo "== building the Debian package in $work" >&2
+  mkdir "$work/passmint"
+  while IFS= read -r -d '' file; do
+    if [ -e "$file" ]; then cp --parents -P "$file" "$work/passmint/"; fi
+  done < <(git ls-files -z --cached --others --exclude-standard)
+  (cd "$work/passmint" && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b) \
+    >"$work/package.log" 2>&1 || { tail -n 40 "$work/package.log" >&2; exit 1; }
+  deb=$(echo "$work"/passmint_*_*.deb)
+fi
+dpkg-deb -x "$deb" "$work/package"
+package=$work/package/usr/bin/passmint
 
 printf 'int main(void){return 0;}\n' >"$work/bare.c"
 cc -O2 -o "$work/bare" "$work/bare.c"
@@ -77,8 +97,10 @@ awk -v n="$passwords" 'BEGIN { for (i = 1; i < n; i++) printf "12\ny\n"
                                 printf "12\nn\n" }' >"$many"
 
 # Check that the workloads do what they claim before timing them.
-made=$("$passmint" <"$many" | grep -c '^Your password is :  ')
-[ "$made" -eq "$passwords" ] || { echo "passmint made $made passwords" >&2; exit 1; }
+for passmint in "$static" "$package"; do
+  made=$("$passmint" <"$many" | grep -c '^Your password is :  ')
+  [ "$made" -eq "$passwords" ] || { echo "$passmint made $made passwords" >&2; exit 1; }
+done
 made=$("$pwgen" -s -y 12 "$passwords" | wc -l)
 [ "$made" -eq "$passwords" ] || { echo "pwgen made $made passwords" >&2; exit 1; }
 
@@ -156,79 +178,98 @@ instructions() {
 echo "== throughput: $passwords passwords," \
   "$throughput_rounds rounds of $throughput_runs runs" >&2
 timed_rounds throughput "$throughput_rounds" "$throughput_runs" 1 \
-  "$launch $many $passmint" \
+  "$launch $many $static" \
+  "$launch $many $package" \
   "$launch $one $pwgen -s -y 12 $passwords"
 
 echo "== start-up: one password, $startup_rounds rounds of $startup_runs runs" >&2
 timed_rounds startup "$startup_rounds" "$startup_runs" 10 \
-  "$launch $one $passmint" \
+  "$launch $one $static" \
+  "$launch $one $package" \
   "$launch $one $pwgen -s -y 12 1" \
   "$launch $one $bare"
 
 echo "== start-up instructions (callgrind)" >&2
-instructions_passmint=$(instructions "$one" "$passmint")
+instructions_static=$(instructions "$one" "$static")
+instructions_package=$(instructions "$one" "$package")
 instructions_pwgen=$(instructions "$one" "$pwgen" -s -y 12 1)
 instructions_bare=$(instructions "$one" "$bare")
 
 echo "== peak memory and page faults, $memory_runs runs each" >&2
 memory_and_faults \
-  passmint_one "$one" "$passmint" \
+  static_one "$one" "$static" \
+  package_one "$one" "$package" \
   pwgen_one "$one" "$pwgen -s -y 12 1" \
   bare "$one" "$bare" \
-  passmint_many "$many" "$passmint" \
+  static_many "$many" "$static" \
+  package_many "$many" "$package" \
   pwgen_many "$one" "$pwgen -s -y 12 $passwords"
 
+describe() {
+  local libraries
+  libraries=$(ldd "$2" 2>/dev/null | awk '/=>/ { printf " %s", $1 }')
+  echo "$1: $(stat -c %s "$2") bytes, shared libraries:${libraries:- none}."
+}
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
-libraries=$(ldd "$passmint" 2>/dev/null | awk '/=>/ { printf "%s ", $1 }')
 echo
 echo "Machine: $(nproc) CPUs, ${cpu:-unknown CPU}; $(uname -sr);" \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)."
-echo "passmint: $(stat -c %s "$passmint") bytes, shared libraries:" \
-  "${libraries:-none}."
+describe "passmint, static" "$static"
+describe "passmint, Debian package" "$package"
 echo
+# Columns: the static build, the packaged build, pwgen, the empty program.
 awk -v n="$passwords" \
-  -v tm="$(round_median throughput 0)" -v tp="$(round_median throughput 1)" \
-  -v tr="$(round_ratio_range throughput 1 0)" \
-  -v sm="$(round_median startup 0)" -v sp="$(round_median startup 1)" \
-  -v sb="$(round_median startup 2)" \
-  -v sr="$(round_ratio_range startup 0 1)" \
-  -v cm="$(round_median startup.cpu 0)" -v cp="$(round_median startup.cpu 1)" \
-  -v cb="$(round_median startup.cpu 2)" \
-  -v im="$instructions_passmint" -v ip="$instructions_pwgen" \
-  -v ib="$instructions_bare" \
-  -v fm="$(page_faults passmint_one)" -v fp="$(page_faults pwgen_one)" \
-  -v fb="$(page_faults bare)" \
-  -v m1m="$(peak_memory passmint_one)" -v m1p="$(peak_memory pwgen_one)" \
-  -v m1b="$(peak_memory bare)" \
-  -v mnm="$(peak_memory passmint_many)" -v mnp="$(peak_memory pwgen_many)" '
-  function row(what, m, p, b, ratio, target) {
-    printf "| %s | %s | %s | %s | %s | %s |\n", what, m, p, b, ratio, target
+  -v t="$(for k in 0 1 2; do round_median throughput "$k"; done)" \
+  -v tr="$(round_ratio_range throughput 2 0) $(round_ratio_range throughput 2 1)" \
+  -v s="$(for k in 0 1 2 3; do round_median startup "$k"; done)" \
+  -v sr="$(round_ratio_range startup 0 2) $(round_ratio_range startup 1 2)" \
+  -v c="$(for k in 0 1 2 3; do round_median startup.cpu "$k"; done)" \
+  -v i="$instructions_static $instructions_package $instructions_pwgen $instructions_bare" \
+  -v f="$(for p in static_one package_one pwgen_one bare; do page_faults "$p"; done)" \
+  -v m1="$(for p in static_one package_one pwgen_one bare; do peak_memory "$p"; done)" \
+  -v mn="$(for p in static_many package_many pwgen_many; do peak_memory "$p"; done)" '
+  # One row: up to four figures (a blank-separated list, shown as
+  # `format`), the ratio of each build to pwgen, followed by the per-round
+  # range of that ratio when `ranges` has one, and the target.
+  function row(what, list, format, ranges, target,    v, r, k, text, ratio) {
+    sub(/^[ \n]+/, "", list)
+    split(list, v, /[ \n]+/)
+    split(ranges, r, " ")
+    for (k = 1; k <= 4; k++) {
+      text[k] = (k in v && v[k] != "") ? sprintf(format, v[k]) : ""
+    }
+    for (k = 1; k <= 2; k++) {
+      ratio[k] = sprintf("%.2f×", v[k] / v[3])
+      if (r[k] != "") ratio[k] = ratio[k] " (rounds " r[k] ")"
+    }
+    printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", what,
+      text[1], text[2], text[3], text[4], ratio[1], ratio[2], target
+  }
+  # The blank-separated list of `list` with each figure times `factor`.
+  function scaled(list, factor,    v, k, out) {
+    split(list, v, /[ \n]+/)
+    for (k = 1; k in v; k++) out = out " " v[k] * factor
+    return out
   }
   BEGIN {
-    print "| measure (median) | passmint | pwgen -s -y | empty C program | passmint : pwgen | target |"
-    print "|---|---|---|---|---|---|"
+    split(t, tv, /\n/)
+    print "| measure (median) | passmint, static | passmint, Debian package | pwgen -s -y | empty C program | static : pwgen | package : pwgen | target |"
+    print "|---|---|---|---|---|---|---|---|"
     row("throughput, passwords/s (" n " of length 12)",
-        sprintf("%.0f", n / tm), sprintf("%.0f", n / tp), "",
-        sprintf("%.1f× (rounds %s)", tp / tm, tr), "≥ 10×")
-    row("start-up, one password, ms",
-        sprintf("%.2f", sm * 1000), sprintf("%.2f", sp * 1000),
-        sprintf("%.2f", sb * 1000),
-        sprintf("%.2f× (rounds %s)", sm / sp, sr), "≤ 1.2×")
+        (n / tv[1]) " " (n / tv[2]) " " (n / tv[3]), "%.0f", tr, "≥ 10×")
+    row("start-up, one password, ms", scaled(s, 1000), "%.2f", sr,
+        "≤ 1.2× static, ≤ 1.1× package")
     row("start-up, one password, CPU time (user + system), ms",
-        sprintf("%.2f", cm * 1000), sprintf("%.2f", cp * 1000),
-        sprintf("%.2f", cb * 1000), sprintf("%.2f×", cm / cp), "")
-    row("start-up, user-space instructions",
-        im, ip, ib, sprintf("%.2f×", im / ip), "")
-    row("start-up, minor page faults", fm, fp, fb, sprintf("%.2f×", fm / fp), "")
-    row("peak memory, one password, KiB",
-        m1m, m1p, m1b, sprintf("%.2f×", m1m / m1p), "≤ 1.5×")
-    row("peak memory, " n " passwords, KiB",
-        mnm, mnp, "", sprintf("%.2f×", mnm / mnp), "≤ 1.5×")
+        scaled(c, 1000), "%.2f")
+    row("start-up, user-space instructions", i, "%d")
+    row("start-up, minor page faults", f, "%d")
+    row("peak memory, one password, KiB", m1, "%d", "", "≤ 1.5×")
+    row("peak memory, " n " passwords, KiB", mn, "%d", "", "≤ 1.5×")
   }'
 echo
 echo "Wall times: medians over rounds ($throughput_rounds for throughput," \
   "$startup_rounds for start-up) of hyperfine -N medians, each command" \
   "started through the same static launcher that sets its standard input;" \
   "instructions: valgrind --tool=callgrind; memory and page faults:" \
-  "/usr/bin/time -f '%M %R'. Throughput ratio is pwgen's time over" \
-  "passmint's."
+  "/usr/bin/time -f '%M %R'. Throughput ratios are pwgen's time over" \
+  "passmint's, the others passmint's figure over pwgen's."
