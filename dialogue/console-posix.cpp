@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -162,22 +163,25 @@ bool write_output(int fd, const char* data, std::size_t size,
 }
 
 void report_failure(std::string_view what, system_error error) {
-  // Written straight to the descriptor rather than through stdio, whose
-  // writer would retry a write that makes no progress for ever.
-  constexpr std::string_view program = "passmint: ";
-  constexpr std::string_view separator = ": ";
+  // Formatted here and written straight to the descriptor rather than
+  // through stdio, whose writer would retry a write that makes no progress
+  // for ever.
   std::array<char, report_size> line{};
-  std::size_t size = 0;
-  const auto append = [&](std::string_view text) {
-    size += text.copy(line.data() + size, line.size() - size);
-  };
-  append(program);
-  append(what);
-  if (error != 0) {
-    append(separator);
-    append(std::strerror(static_cast<int>(error)));
+  const int what_size = static_cast<int>(what.size());
+  const int length =
+      error == 0 ? std::snprintf(line.data(), line.size(), "passmint: %.*s\n",
+                                 what_size, what.data())
+                 : std::snprintf(line.data(), line.size(),
+                                 "passmint: %.*s: %s\n", what_size, what.data(),
+                                 std::strerror(static_cast<int>(error)));
+  if (length <= 0) {
+    return;
   }
-  append(posix_line_end);
+  std::size_t size = static_cast<std::size_t>(length);
+  if (size >= line.size()) {  // cut short: keep the line end
+    size = line.size() - 1;
+    line[size - 1] = posix_line_end.front();
+  }
   system_error ignored = 0;
   write_output(STDERR_FILENO, line.data(), size, ignored);
 }
