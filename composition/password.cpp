@@ -3,9 +3,26 @@
 
 #include <sodium.h>
 
-#include <cmath>
-
 namespace passmint {
+namespace {
+
+// Rounds a non-negative double to the nearest whole number, a tie going to
+// the even neighbour: what nearbyint does in the default rounding mode,
+// done here so that the program needs nothing of libm, one shared library
+// less to load at every start of a dynamically linked build. Below 2^31
+// the whole part converts exactly and the fraction is exact too, so the
+// comparisons see the product itself.
+int round_half_to_even(double value) {
+  constexpr double half = 0.5;
+  int whole = static_cast<int>(value);  // truncation: the floor, as value >= 0
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction > half || (fraction == half && whole % 2 != 0)) {
+    ++whole;
+  }
+  return whole;
+}
+
+}  // namespace
 
 void wipe_memory(void* data, std::size_t size) { sodium_memzero(data, size); }
 
@@ -17,10 +34,8 @@ password_text::~password_text() {
 }
 
 pair_targets pair_targets_for(int n) {
-  // std::nearbyint rounds in the current rounding mode, which is
-  // round-half-to-even by default; std::round would send 4.5 to 5.
-  return {static_cast<int>(std::nearbyint(0.3 * n)),
-          static_cast<int>(std::nearbyint(0.2 * n))};
+  // Half to even: std::round would send 4.5 (n = 15) to 5.
+  return {round_half_to_even(0.3 * n), round_half_to_even(0.2 * n)};
 }
 
 class_counts class_counts_for(int n) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <random>
 #include <set>
@@ -34,6 +36,9 @@ TEST(Targets, RoundHalfToEvenForEveryLength) {
     if (std::abs(targets.part1 - exact1) == 0.5) {
       EXPECT_EQ(targets.part1 % 2, 0) << "tie at n = " << n;
     }
+    // The same as the C library's rounding in its default mode.
+    EXPECT_EQ(targets.part1, static_cast<int>(std::nearbyint(exact1)));
+    EXPECT_EQ(targets.part2, static_cast<int>(std::nearbyint(exact2)));
   }
 }
 
