@@ -1,0 +1,114 @@
+# SPDX-License-Identifier: ISC
+# The Windows release: cpack -G ZIP in the cross build's folder makes
+#
+#   passmint-<version>-win64.zip
+#     passmint-<version>-win64/passmint.exe      (stripped)
+#     passmint-<version>-win64/README.md, LICENSE
+#     passmint-<version>-win64/third-party/      the licences of all that
+#                                                passmint.exe links in
+#
+# The program is one static .exe, so what it is made of ships with it: the
+# licence texts are copied from the build machine's Debian packages, the
+# ones whose libraries were linked, when the ZIP is made.
+
+set(passmint_third_party third-party)
+
+# Debian's copyright files and common licences, by the name each gets in
+# the ZIP. libsodium and libunistring were cross-built from the source
+# packages of the -dev packages named; libstdc++, libgcc, the C runtime and
+# winpthreads come with Debian's mingw-w64 compiler.
+set(passmint_licence_files
+  libsodium.txt /usr/share/doc/libsodium-dev/copyright
+  libunistring.txt /usr/share/doc/libunistring-dev/copyright
+  LGPL-3.txt /usr/share/common-licenses/LGPL-3
+  GPL-3.txt /usr/share/common-licenses/GPL-3
+  gcc-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
+  mingw-w64-runtime.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+
+while(passmint_licence_files)
+  list(POP_FRONT passmint_licence_files name source)
+  if(NOT EXISTS "${source}")
+    message(FATAL_ERROR "${source} is missing: the Windows ZIP needs its "
+      "licence text (tools/build-windows packages installs the packages)")
+  endif()
+  install(FILES "${source}" DESTINATION ${passmint_third_party} RENAME ${name})
+endwhile()
+
+# The notice names the Debian source packages, and their versions, that the
+# libraries were built from: "<source package> <version>".
+function(passmint_source_version package variable)
+  execute_process(
+    COMMAND dpkg-query -W "-f=\${source:Package} \${source:Version}" ${package}
+    OUTPUT_VARIABLE source RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed OR NOT source MATCHES "^[^ ]+ [^ ]+$")
+    message(FATAL_ERROR "cannot tell which Debian source ${package} comes from")
+  endif()
+  set(${variable} "${source}" PARENT_SCOPE)
+endfunction()
+passmint_source_version(libsodium-dev PASSMINT_LIBSODIUM_SOURCE)
+passmint_source_version(libunistring-dev PASSMINT_LIBUNISTRING_SOURCE)
+passmint_source_version(gcc-mingw-w64-base PASSMINT_GCC_SOURCE)
+passmint_source_version(mingw-w64-x86-64-dev PASSMINT_MINGW_SOURCE)
+string(REPLACE " " "=" PASSMINT_LIBUNISTRING_APT "${PASSMINT_LIBUNISTRING_SOURCE}")
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
+  @ONLY NEWLINE_STYLE CRLF CONTENT [=[
+passmint @PROJECT_VERSION@ for 64-bit Windows: the software linked into it
+
+passmint.exe is a single program file that needs no DLL of its own: the
+libraries below are linked into it statically. Their copyright notices and
+licences are in this folder, as Debian ships them.
+
+- libsodium (the ChaCha20 generator, wiping memory), built from Debian's
+  source package @PASSMINT_LIBSODIUM_SOURCE@.
+  ISC licence: libsodium.txt.
+
+- GNU libunistring (UTF-8 and Unicode character properties), built from
+  Debian's source package @PASSMINT_LIBUNISTRING_SOURCE@.
+  GNU LGPL version 3 or later, or GNU GPL version 2 or later, at your
+  choice: libunistring.txt, LGPL-3.txt and GPL-3.txt.
+  Built with one change to its build: lib/Makefile.am makes the generated
+  header <unistring/stdint.h> use mingw-w64's complete <stdint.h>, as it
+  does glibc's (see tools/build-windows in passmint's source).
+
+- GCC's run-time support library (libgcc), and its C++ library
+  (libstdc++) where the program uses it, from Debian's
+  @PASSMINT_GCC_SOURCE@.
+  GNU GPL version 3 or later with the GCC Runtime Library Exception,
+  version 3.1: gcc-runtime.txt (which holds the exception) and GPL-3.txt.
+
+- The mingw-w64 runtime (the C run-time start-up code, libmingwex and the
+  import libraries of Windows' DLLs), and winpthreads where the program
+  uses it, from Debian's @PASSMINT_MINGW_SOURCE@.
+  ZPL 2.1, MIT and other permissive licences: mingw-w64-runtime.txt.
+
+Relinking with another libunistring (GNU LGPL version 3, section 4)
+
+passmint.exe contains libunistring linked statically. passmint's complete
+source code, under the ISC licence (LICENSE), and the build scripts that
+made this program are available wherever this ZIP is published. With them
+you can build passmint.exe again against a modified libunistring: on
+Debian 12, run tools/build-windows once, put the modified library's
+libunistring.a and headers in place of those in build/windows/deps/lib and
+build/windows/deps/include, and run tools/build-windows again, which
+relinks the program (and rebuilds the tests and this ZIP) with them.
+libunistring's own source is Debian's source package named above:
+
+    apt-get source @PASSMINT_LIBUNISTRING_APT@
+]=])
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
+  DESTINATION ${passmint_third_party})
+
+install(TARGETS passmint RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME passmint)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "passmint maintainers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console dialogue that makes strong random passwords")
+set(CPACK_PACKAGE_FILE_NAME passmint-${PROJECT_VERSION}-win64)
+# The released program needs no symbols; the build folder keeps them.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
