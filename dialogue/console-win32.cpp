@@ -29,6 +29,13 @@ HANDLE interrupt_event = nullptr;
 // The thread that reads, whose blocking read of a pipe or file the handler
 // cancels: Ctrl-C ends a wait for input whatever the input is.
 HANDLE reading_thread = nullptr;
+// The handler cancels only a read of a pipe or file that is under way
+// (read_waiting): landing just after it, the cancel would fail the next
+// write instead; and a console ends its own read on Ctrl-C (Wine's does not,
+// and stops taking input altogether once a console read is cancelled).
+// cancel_lock keeps the flag and the cancel together.
+CRITICAL_SECTION cancel_lock;
+bool read_waiting = false;
 
 // Whether the console's next character starts a line: a line that starts
 // with Ctrl-Z is the end of input, as Windows console programs read it.
@@ -39,10 +46,20 @@ wchar_t held_surrogate = 0;
 BOOL WINAPI note_interrupt(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     SetEvent(interrupt_event);
-    CancelSynchronousIo(reading_thread);
+    EnterCriticalSection(&cancel_lock);
+    if (read_waiting) {
+      CancelSynchronousIo(reading_thread);
+    }
+    LeaveCriticalSection(&cancel_lock);
     return TRUE;
   }
   return FALSE;  // closing the console or logging off ends the program
+}
+
+void set_read_waiting(bool waiting) {
+  EnterCriticalSection(&cancel_lock);
+  read_waiting = waiting;
+  LeaveCriticalSection(&cancel_lock);
 }
 
 bool interrupt_pending() {
@@ -115,6 +132,11 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
       }
       return input_event::ended;
     }
+    // Wine's console reads on after Ctrl-C until the line ends: the
+    // interrupt came first, and the line goes with it.
+    if (interrupt_pending()) {
+      continue;
+    }
     count += read;
     if (at_line_start && units[0] == end_of_file_mark) {
       return input_event::ended;
@@ -143,6 +165,7 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
 bool prepare_console() {
   interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const HANDLE process = GetCurrentProcess();
+  InitializeCriticalSection(&cancel_lock);
   if (interrupt_event == nullptr ||
       DuplicateHandle(process, GetCurrentThread(), process, &reading_thread, 0,
                       FALSE, DUPLICATE_SAME_ACCESS) == 0 ||
@@ -174,12 +197,16 @@ input_event read_input(int fd, char* buffer, std::size_t size,
       ResetEvent(interrupt_event);
       return input_event::interrupted;
     }
-    if (ReadFile(handle, buffer,
+    set_read_waiting(true);
+    const BOOL done =
+        ReadFile(handle, buffer,
                  static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
-                 &read, nullptr) != 0) {
+                 &read, nullptr);
+    const DWORD failure = GetLastError();
+    set_read_waiting(false);
+    if (done != 0) {
       break;
     }
-    const DWORD failure = GetLastError();
     if (failure == ERROR_OPERATION_ABORTED) {
       continue;  // cancelled by the handler: reported at the loop's top
     }
