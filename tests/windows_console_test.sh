@@ -43,8 +43,8 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 timeout=60 # seconds for each step; Wine starts slowly on a busy machine
 work=$(mktemp -d)
-socket=passmint-console-$$
-tmux_() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+# A server of its own, whose socket goes with the folder.
+tmux_() { tmux -u -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tmux_ kill-server 2>/dev/null || true
   rm -rf "$work"
@@ -62,8 +62,19 @@ fail() {
   exit 1
 }
 
-# Starts a new session running the words given.
+# Shows the session's screen as it is, for the log.
+show_screen() {
+  echo "--- the screen of session $session:"
+  tmux_ capture-pane -p -S - -t "s$session" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+  echo "---"
+}
+
+# Starts a new session running the words given, after showing the last
+# one's screen.
 start() {
+  if [ "$session" -gt 0 ]; then
+    show_screen
+  fi
   session=$((session + 1))
   tmux_ new-session -d -x 120 -y 40 -s "s$session" "$(printf '%q ' "$@")"
 }
@@ -235,3 +246,4 @@ if [ "$(count_on_screen "$not_a_number")" != 0 ]; then
   screen
   fail "an answer was refused"
 fi
+show_screen
