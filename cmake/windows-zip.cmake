@@ -48,6 +48,9 @@ endfunction()
 passmint_source_version(libsodium-dev PASSMINT_LIBSODIUM_SOURCE)
 passmint_source_version(libunistring-dev PASSMINT_LIBUNISTRING_SOURCE)
 passmint_source_version(gcc-mingw-w64-base PASSMINT_GCC_SOURCE)
+# That source's own version is not GCC's: the package's version names both.
+execute_process(COMMAND dpkg-query -W -f=\${Version} gcc-mingw-w64-base
+  OUTPUT_VARIABLE PASSMINT_GCC_VERSION ERROR_QUIET)
 passmint_source_version(mingw-w64-x86-64-dev PASSMINT_MINGW_SOURCE)
 string(REPLACE " " "=" PASSMINT_LIBUNISTRING_APT "${PASSMINT_LIBUNISTRING_SOURCE}")
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
@@ -72,7 +75,7 @@ licences are in this folder, as Debian ships them.
 
 - GCC's run-time support library (libgcc), and its C++ library
   (libstdc++) where the program uses it, from Debian's
-  @PASSMINT_GCC_SOURCE@.
+  @PASSMINT_GCC_SOURCE@ (package version @PASSMINT_GCC_VERSION@).
   GNU GPL version 3 or later with the GCC Runtime Library Exception,
   version 3.1: gcc-runtime.txt (which holds the exception) and GPL-3.txt.
 
