@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <utility>
 
 #include "dialogue/console.h"
+#include "dialogue/console_text.h"
 
 namespace passmint {
 namespace {
@@ -18,8 +18,6 @@ constexpr std::size_t report_size = 512;  // longer reports are cut short
 // system runs on a thread of its own, to say so.
 constexpr DWORD interrupt_grace_ms = 500;
 
-constexpr wchar_t end_of_file_mark = 0x1A;  // Ctrl-Z
-constexpr wchar_t line_feed = L'\n';
 // The exit status of a console program ended by Ctrl-C.
 constexpr UINT control_c_exit = 0xC000013AU;
 
@@ -37,11 +35,9 @@ HANDLE reading_thread = nullptr;
 CRITICAL_SECTION cancel_lock;
 bool read_waiting = false;
 
-// Whether the console's next character starts a line: a line that starts
-// with Ctrl-Z is the end of input, as Windows console programs read it.
-bool at_line_start = true;
-// A high surrogate that ended the last console read, kept for its pair.
-wchar_t held_surrogate = 0;
+// Where the console's text stands between reads: at a line's start (where
+// Ctrl-Z ends the input), or holding half of a surrogate pair.
+console_decoder console_state;
 
 BOOL WINAPI note_interrupt(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
@@ -89,32 +85,27 @@ bool is_console(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-bool is_high_surrogate(wchar_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
-
 // Reads a console line (or part of one) as UTF-16, whatever the console's
 // code page, and hands it on as UTF-8 so that digits of any script reach
 // the answer reader as they were typed.
 input_event read_console(HANDLE handle, char* buffer, std::size_t size,
                          std::size_t& received, system_error& error) {
-  // Each UTF-16 unit becomes at most three UTF-8 bytes.
   constexpr std::size_t units_wanted = 4096;
-  std::array<wchar_t, units_wanted + 1> units{};
-  const std::size_t most_units =
-      std::min(units_wanted, size / 3 > 0 ? size / 3 - 1 : 0);
+  std::array<wchar_t, units_wanted> units{};
+  std::array<char16_t, units_wanted> text{};
+  // `buffer` must hold what decode_console_read may make of them.
+  const std::size_t most_units = std::min(
+      units_wanted,
+      size / utf8_bytes_per_unit > 0 ? size / utf8_bytes_per_unit - 1 : 0);
   for (;;) {
     if (interrupt_pending()) {
       ResetEvent(interrupt_event);
-      held_surrogate = 0;
-      at_line_start = true;
+      reset(console_state);
       return input_event::interrupted;
     }
-    std::size_t count = 0;
-    if (held_surrogate != 0) {
-      units[count++] = std::exchange(held_surrogate, wchar_t{0});
-    }
     DWORD read = 0;
-    if (ReadConsoleW(handle, units.data() + count,
-                     static_cast<DWORD>(most_units), &read, nullptr) == 0) {
+    if (ReadConsoleW(handle, units.data(), static_cast<DWORD>(most_units),
+                     &read, nullptr) == 0) {
       const DWORD failure = GetLastError();
       if (failure == ERROR_OPERATION_ABORTED) {
         WaitForSingleObject(interrupt_event, interrupt_grace_ms);
@@ -137,26 +128,17 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
     if (interrupt_pending()) {
       continue;
     }
-    count += read;
-    if (at_line_start && units[0] == end_of_file_mark) {
+    // wchar_t is a UTF-16 unit on Windows.
+    std::transform(units.begin(), units.begin() + read, text.begin(),
+                   [](wchar_t unit) { return static_cast<char16_t>(unit); });
+    if (decode_console_read(console_state, {text.data(), read}, buffer,
+                            received) == console_text::end_of_input) {
       return input_event::ended;
     }
-    if (is_high_surrogate(units[count - 1])) {
-      held_surrogate = units[--count];
-      if (count == 0) {
-        continue;
-      }
+    if (received > 0) {
+      return input_event::data;
     }
-    at_line_start = units[count - 1] == line_feed;
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count),
-                            buffer, static_cast<int>(size), nullptr, nullptr);
-    if (bytes <= 0) {
-      error = GetLastError();
-      return input_event::failed;
-    }
-    received = static_cast<std::size_t>(bytes);
-    return input_event::data;
+    // Only a high surrogate so far: its pair comes with the next read.
   }
 }
 

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: ISC
+#include "dialogue/console_text.h"
+
+namespace passmint {
+namespace {
+
+constexpr char16_t end_of_file_mark = u'\x1a';  // Ctrl-Z
+constexpr char16_t line_feed = u'\n';
+constexpr char32_t replacement_character = U'\xfffd';
+
+constexpr char16_t high_surrogate_first = 0xD800;
+constexpr char16_t low_surrogate_first = 0xDC00;
+constexpr char16_t surrogate_end = 0xE000;  // one past the last low one
+constexpr char32_t supplementary_first = 0x10000;
+constexpr unsigned surrogate_bits = 10;
+
+bool is_high_surrogate(char16_t unit) {
+  return unit >= high_surrogate_first && unit < low_surrogate_first;
+}
+
+bool is_low_surrogate(char16_t unit) {
+  return unit >= low_surrogate_first && unit < surrogate_end;
+}
+
+// Appends the UTF-8 form of `c` (at most U+10FFFF, no surrogate).
+void append_utf8(char32_t c, char* out, std::size_t& written) {
+  constexpr char32_t one_byte_limit = 0x80;
+  constexpr char32_t two_byte_limit = 0x800;
+  constexpr char32_t three_byte_limit = 0x10000;
+  constexpr unsigned char two_byte_lead = 0xC0;
+  constexpr unsigned char three_byte_lead = 0xE0;
+  constexpr unsigned char four_byte_lead = 0xF0;
+  constexpr unsigned char continuation = 0x80;
+  constexpr char32_t six_bits = 0x3F;
+  const auto put = [&](char32_t byte) {
+    out[written++] = static_cast<char>(static_cast<unsigned char>(byte));
+  };
+  if (c < one_byte_limit) {
+    put(c);
+  } else if (c < two_byte_limit) {
+    put(two_byte_lead | (c >> 6U));
+    put(continuation | (c & six_bits));
+  } else if (c < three_byte_limit) {
+    put(three_byte_lead | (c >> 12U));
+    put(continuation | ((c >> 6U) & six_bits));
+    put(continuation | (c & six_bits));
+  } else {
+    put(four_byte_lead | (c >> 18U));
+    put(continuation | ((c >> 12U) & six_bits));
+    put(continuation | ((c >> 6U) & six_bits));
+    put(continuation | (c & six_bits));
+  }
+}
+
+}  // namespace
+
+console_text decode_console_read(console_decoder& decoder,
+                                 std::u16string_view units, char* out,
+                                 std::size_t& written) {
+  written = 0;
+  if (units.empty()) {
+    return console_text::data;
+  }
+  if (decoder.at_line_start && units.front() == end_of_file_mark) {
+    return console_text::end_of_input;
+  }
+  for (const char16_t unit : units) {
+    if (decoder.held_surrogate != 0) {
+      const char16_t high = decoder.held_surrogate;
+      decoder.held_surrogate = 0;
+      if (is_low_surrogate(unit)) {
+        append_utf8(supplementary_first +
+                        ((static_cast<char32_t>(high - high_surrogate_first)
+                          << surrogate_bits) |
+                         static_cast<char32_t>(unit - low_surrogate_first)),
+                    out, written);
+        continue;
+      }
+      append_utf8(replacement_character, out, written);
+    }
+    if (is_high_surrogate(unit)) {
+      decoder.held_surrogate = unit;
+    } else if (is_low_surrogate(unit)) {
+      append_utf8(replacement_character, out, written);
+    } else {
+      append_utf8(unit, out, written);
+    }
+  }
+  decoder.at_line_start = units.back() == line_feed;
+  return console_text::data;
+}
+
+void reset(console_decoder& decoder) { decoder = console_decoder{}; }
+
+}  // namespace passmint
