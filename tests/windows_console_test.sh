@@ -132,8 +132,15 @@ expect_status() {
     fi
     sleep 0.1
   done
-  local status
-  status=$(tmux_ display-message -p -t "s$session" '#{pane_dead_status}')
+  # tmux may mark the pane dead a moment before it has the status.
+  local status=
+  until [ -n "$status" ]; do
+    status=$(tmux_ display-message -p -t "s$session" '#{pane_dead_status}')
+    if [ -z "$status" ] && [ $SECONDS -ge $deadline ]; then
+      fail "$what: no exit status"
+    fi
+    [ -n "$status" ] || sleep 0.1
+  done
   if [ "$status" != "$expected" ]; then
     fail "$what: status $status, expected $expected"
   fi
@@ -211,10 +218,10 @@ expect_status "Ctrl-C at the length prompt ends the run: Linux sees 58 (0x3A)" 5
 
 # Characters beyond the Basic Multilingual Plane come as UTF-16 surrogate
 # pairs: MATHEMATICAL BOLD DIGIT ONE and TWO are twelve. Wine's console
-# echoes each unit as U+FFFD, so only the answers are checked here. Then a
-# line longer than one console read (4096 units), 4095 zeros and the pair
-# of a digit, is split between the pair's two units, which must still make
-# one character: twelve again.
+# echoes each unit as U+FFFD, so only the answers are checked here. A pair
+# split between two console reads is left to the unit test ConsoleText:
+# typed here as a 4,097-unit line, Wine's console garbled it in about one
+# run in four, with the old and the new reader alike.
 start "${run_exe[@]}"
 expect_screen "the first prompt, for surrogate pairs" "$length_prompt"
 typed $'\U0001D7CF\U0001D7D0'
@@ -233,11 +240,6 @@ wait_for_count() {
   echo "ok: $what"
 }
 wait_for_count "a surrogate pair of digits is a digit" "${block12[1]}" 1
-typed y
-keys Enter
-typed "$(printf '0%.0s' $(seq 4095))"$'\U0001D7CF\U0001D7D0'
-keys Enter
-wait_for_count "a pair split between two reads is one digit" "${block12[1]}" 2
 typed n
 keys Enter
 wait_for_count "declining ends the run" "$farewell" 1
