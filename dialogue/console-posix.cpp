@@ -118,23 +118,23 @@ std::string_view console_line_end() { return posix_line_end; }
 
 bool output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
 
-input_event read_input(int fd, char* buffer, std::size_t size,
+read_status read_input(int fd, char* buffer, std::size_t size,
                        std::size_t& received, system_error& error) {
   if (interrupts_routed && !wait_for_input(fd)) {
-    return input_event::interrupted;
+    return read_status::interrupted;
   }
   for (;;) {
     const ssize_t count = read(fd, buffer, size);
     if (count > 0) {
       received = static_cast<std::size_t>(count);
-      return input_event::data;
+      return read_status::line;
     }
     if (count == 0) {
-      return input_event::ended;
+      return read_status::ended;
     }
     if (!worth_retrying(fd, POLLIN)) {
       error = static_cast<system_error>(errno);
-      return input_event::failed;
+      return read_status::failed;
     }
   }
 }

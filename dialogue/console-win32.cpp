@@ -88,7 +88,7 @@ bool is_console(HANDLE handle) {
 // Reads a console line (or part of one) as UTF-16, whatever the console's
 // code page, and hands it on as UTF-8 so that digits of any script reach
 // the answer reader as they were typed.
-input_event read_console(HANDLE handle, char* buffer, std::size_t size,
+read_status read_console(HANDLE handle, char* buffer, std::size_t size,
                          std::size_t& received, system_error& error) {
   constexpr std::size_t units_wanted = 4096;
   std::array<wchar_t, units_wanted> units{};
@@ -101,7 +101,7 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
     if (interrupt_pending()) {
       ResetEvent(interrupt_event);
       reset(console_state);
-      return input_event::interrupted;
+      return read_status::interrupted;
     }
     DWORD read = 0;
     if (ReadConsoleW(handle, units.data(), static_cast<DWORD>(most_units),
@@ -112,7 +112,7 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
         continue;
       }
       error = failure;
-      return input_event::failed;
+      return read_status::failed;
     }
     if (read == 0) {
       // Ctrl-C cuts a console read short with nothing read; the handler's
@@ -121,7 +121,7 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
           WAIT_OBJECT_0) {
         continue;
       }
-      return input_event::ended;
+      return read_status::ended;
     }
     // Wine's console reads on after Ctrl-C until the line ends: the
     // interrupt came first, and the line goes with it.
@@ -133,10 +133,10 @@ input_event read_console(HANDLE handle, char* buffer, std::size_t size,
                    [](wchar_t unit) { return static_cast<char16_t>(unit); });
     if (decode_console_read(console_state, {text.data(), read}, buffer,
                             received) == console_text::end_of_input) {
-      return input_event::ended;
+      return read_status::ended;
     }
     if (received > 0) {
-      return input_event::data;
+      return read_status::line;
     }
     // Only a high surrogate so far: its pair comes with the next read.
   }
@@ -164,7 +164,7 @@ bool output_is_terminal() {
   return is_console(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-input_event read_input(int fd, char* buffer, std::size_t size,
+read_status read_input(int fd, char* buffer, std::size_t size,
                        std::size_t& received, system_error& error) {
   const HANDLE handle = handle_of(fd);
   if (is_console(handle)) {
@@ -177,7 +177,7 @@ input_event read_input(int fd, char* buffer, std::size_t size,
   for (;;) {
     if (interrupt_pending()) {
       ResetEvent(interrupt_event);
-      return input_event::interrupted;
+      return read_status::interrupted;
     }
     set_read_waiting(true);
     const BOOL done =
@@ -194,16 +194,16 @@ input_event read_input(int fd, char* buffer, std::size_t size,
     }
     // A pipe whose writer has gone is the end of its input.
     if (failure == ERROR_BROKEN_PIPE) {
-      return input_event::ended;
+      return read_status::ended;
     }
     error = failure;
-    return input_event::failed;
+    return read_status::failed;
   }
   if (read == 0) {
-    return input_event::ended;
+    return read_status::ended;
   }
   received = read;
-  return input_event::data;
+  return read_status::line;
 }
 
 bool write_output(int fd, const char* data, std::size_t size,

@@ -11,8 +11,9 @@
 
 namespace passmint {
 
-// What one read of input brought.
-enum class input_event { data, ended, interrupted, failed };
+// What a read of input brought: bytes (of a line, in the line reader), the
+// end of input, an interrupt of the wait, or a failure.
+enum class read_status { line, ended, interrupted, failed };
 
 // An operating-system error: errno, or GetLastError() on Windows. Zero
 // stands for a write that made no progress.
@@ -34,9 +35,9 @@ std::string_view console_line_end();
 bool output_is_terminal();
 
 // Waits for input on descriptor `fd` and reads up to `size` bytes of UTF-8
-// into `buffer`. On data, `received` is at least 1; on failed, `error` says
+// into `buffer`. On line, `received` is at least 1; on failed, `error` says
 // why. An interrupt during the wait is reported once as interrupted.
-input_event read_input(int fd, char* buffer, std::size_t size,
+read_status read_input(int fd, char* buffer, std::size_t size,
                        std::size_t& received, system_error& error);
 
 // Writes all `size` bytes to descriptor `fd`, or returns false with `error`

@@ -70,20 +70,13 @@ read_status refill(line_reader& in, output_channel& out) {
     return read_status::ended;
   }
   std::size_t received = 0;
-  switch (read_input(in.fd, in.buffer.data(), in.buffer.size(), received,
-                     in.error)) {
-    case input_event::data:
-      in.next = in.buffer.data();
-      in.end = in.next + received;
-      return read_status::line;
-    case input_event::ended:
-      return read_status::ended;
-    case input_event::interrupted:
-      return read_status::interrupted;
-    case input_event::failed:
-      break;
+  const read_status status =
+      read_input(in.fd, in.buffer.data(), in.buffer.size(), received, in.error);
+  if (status == read_status::line) {
+    in.next = in.buffer.data();
+    in.end = in.next + received;
   }
-  return read_status::failed;
+  return status;
 }
 
 }  // namespace passmint

@@ -62,8 +62,6 @@ void open_reader(line_reader& in, int fd);
 // A reader that yields `text` and then end of input.
 void open_reader(line_reader& in, std::string_view text);
 
-enum class read_status { line, ended, interrupted, failed };
-
 // Makes more input available, flushing `out` first. Returns line when
 // bytes arrived, ended at end of input or when the output has failed,
 // interrupted when the user interrupted the wait, failed (with `in.error`
