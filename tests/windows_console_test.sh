@@ -137,7 +137,8 @@ expect_status() {
   until [ -n "$status" ]; do
     status=$(tmux_ display-message -p -t "s$session" '#{pane_dead_status}')
     if [ -z "$status" ] && [ $SECONDS -ge $deadline ]; then
-      fail "$what: no exit status"
+      fail "$what: no exit status (signal $(tmux_ display-message -p \
+        -t "s$session" '#{pane_dead_signal}'))"
     fi
     [ -n "$status" ] || sleep 0.1
   done
