@@ -8,7 +8,10 @@
 #   throughput  100,000 passwords of length 12 (passmint through its dialogue
 #               from piped answers) against pwgen -s -y 12 100000;
 #   start-up    one password against pwgen -s -y 12 1 and the empty program,
-#               as wall time (hyperfine) and as user-space instructions
+#               as wall time (bench/interleave.c: the programs started in
+#               turn, run after run, so that a shared machine's drifting
+#               load weighs on all alike, each run also set against the
+#               pwgen run next to it) and as user-space instructions
 #               (callgrind, which a busy machine does not disturb);
 #   memory      peak resident set (/usr/bin/time -f %M) for one password and
 #               for 100,000, and the minor page faults of one password.
@@ -17,7 +20,7 @@
 #
 # Usage: bench/compare.sh
 # Environment (defaults): THROUGHPUT_ROUNDS (3) of THROUGHPUT_RUNS (3),
-#   STARTUP_ROUNDS (10) of STARTUP_RUNS (50), MEMORY_RUNS (15),
+#   STARTUP_RUNS (1000), MEMORY_RUNS (15),
 #   BUILD_DIR (build/bench), PACKAGE (a passmint_*.deb to take the packaged
 #   program from instead of building one).
 set -euo pipefail
@@ -25,14 +28,13 @@ cd "$(dirname "$0")/.."
 
 throughput_rounds=${THROUGHPUT_ROUNDS:-3}
 throughput_runs=${THROUGHPUT_RUNS:-3}
-startup_rounds=${STARTUP_ROUNDS:-10}
-startup_runs=${STARTUP_RUNS:-50}
+startup_runs=${STARTUP_RUNS:-1000}
 memory_runs=${MEMORY_RUNS:-15}
 build=${BUILD_DIR:-build/bench}
 passwords=100000
 
 tools/install-packages g++ gcc libc6-dev cmake make pkg-config \
-  libsodium-dev libunistring-dev hyperfine pwgen time valgrind dpkg-dev debhelper
+  libsodium-dev libutf8proc-dev hyperfine pwgen time valgrind dpkg-dev debhelper
 
 echo "== building passmint (Release, static dependencies) in $build" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPASSMINT_STATIC_DEPS=ON \
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
 EOF
 cc -O2 -static -o "$work/with_input" "$work/with_input.c"
 launch=$work/with_input
+cc -O2 -o "$work/interleave" bench/interleave.c
 
 # The answers, prepared once: "12" and "y" for every password but the last,
 # then "12" and "n".
@@ -182,12 +185,11 @@ timed_rounds throughput "$throughput_rounds" "$throughput_runs" 1 \
   "$launch $many $package" \
   "$launch $one $pwgen -s -y 12 $passwords"
 
-echo "== start-up: one password, $startup_rounds rounds of $startup_runs runs" >&2
-timed_rounds startup "$startup_rounds" "$startup_runs" 10 \
-  "$launch $one $static" \
-  "$launch $one $package" \
-  "$launch $one $pwgen -s -y 12 1" \
-  "$launch $one $bare"
+echo "== start-up: one password, $startup_runs runs of each, in turn" >&2
+# A line a program: median wall and CPU time, then the median of its ratio
+# to pwgen's run of the same round and that ratio's quartiles.
+"$work/interleave" "$startup_runs" 20 2 "$one" \
+  "$static" "$package" "$pwgen -s -y 12 1" "$bare" >"$work/startup"
 
 echo "== start-up instructions (callgrind)" >&2
 instructions_static=$(instructions "$one" "$static")
@@ -221,26 +223,33 @@ echo
 awk -v n="$passwords" \
   -v t="$(for k in 0 1 2; do round_median throughput "$k"; done)" \
   -v tr="$(round_ratio_range throughput 2 0) $(round_ratio_range throughput 2 1)" \
-  -v s="$(for k in 0 1 2 3; do round_median startup "$k"; done)" \
-  -v sr="$(round_ratio_range startup 0 2) $(round_ratio_range startup 1 2)" \
-  -v c="$(for k in 0 1 2 3; do round_median startup.cpu "$k"; done)" \
+  -v s="$(cut -d' ' -f1 "$work/startup")" \
+  -v sr="$(awk 'NR <= 2 { printf "%.2f–%.2f ", $4, $5 }' "$work/startup")" \
+  -v sp="$(awk 'NR <= 2 { printf "%.2f ", $3 }' "$work/startup")" \
+  -v c="$(cut -d' ' -f2 "$work/startup")" \
   -v i="$instructions_static $instructions_package $instructions_pwgen $instructions_bare" \
   -v f="$(for p in static_one package_one pwgen_one bare; do page_faults "$p"; done)" \
   -v m1="$(for p in static_one package_one pwgen_one bare; do peak_memory "$p"; done)" \
   -v mn="$(for p in static_many package_many pwgen_many; do peak_memory "$p"; done)" '
   # One row: up to four figures (a blank-separated list, shown as
-  # `format`), the ratio of each build to pwgen, followed by the per-round
-  # range of that ratio when `ranges` has one, and the target.
-  function row(what, list, format, ranges, target,    v, r, k, text, ratio) {
+  # `format`), the ratio of each build to pwgen (the ratio of the medians,
+  # or the given `paired` medians of per-round ratios), followed by the
+  # spread of that ratio when `ranges` has one (named by `spread`: the
+  # lowest and highest per round, or the quartiles of paired runs), and
+  # the target.
+  function row(what, list, format, ranges, target, paired, spread,
+               v, r, p, k, text, ratio) {
     sub(/^[ \n]+/, "", list)
     split(list, v, /[ \n]+/)
     split(ranges, r, " ")
+    split(paired, p, " ")
+    if (spread == "") spread = "rounds"
     for (k = 1; k <= 4; k++) {
       text[k] = (k in v && v[k] != "") ? sprintf(format, v[k]) : ""
     }
     for (k = 1; k <= 2; k++) {
-      ratio[k] = sprintf("%.2f×", v[k] / v[3])
-      if (r[k] != "") ratio[k] = ratio[k] " (rounds " r[k] ")"
+      ratio[k] = sprintf("%.2f×", (k in p) ? p[k] : v[k] / v[3])
+      if (r[k] != "") ratio[k] = ratio[k] " (" spread " " r[k] ")"
     }
     printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", what,
       text[1], text[2], text[3], text[4], ratio[1], ratio[2], target
@@ -258,7 +267,7 @@ awk -v n="$passwords" \
     row("throughput, passwords/s (" n " of length 12)",
         (n / tv[1]) " " (n / tv[2]) " " (n / tv[3]), "%.0f", tr, "≥ 10×")
     row("start-up, one password, ms", scaled(s, 1000), "%.2f", sr,
-        "≤ 1.2× static, ≤ 1.1× package")
+        "≤ 1.2× static, ≤ 1.1× package", sp, "quartiles")
     row("start-up, one password, CPU time (user + system), ms",
         scaled(c, 1000), "%.2f")
     row("start-up, user-space instructions", i, "%d")
@@ -267,9 +276,12 @@ awk -v n="$passwords" \
     row("peak memory, " n " passwords, KiB", mn, "%d", "", "≤ 1.5×")
   }'
 echo
-echo "Wall times: medians over rounds ($throughput_rounds for throughput," \
-  "$startup_rounds for start-up) of hyperfine -N medians, each command" \
-  "started through the same static launcher that sets its standard input;" \
+echo "Wall times: throughput, medians over $throughput_rounds rounds of" \
+  "hyperfine -N medians, each command started through the same static" \
+  "launcher that sets its standard input; start-up, medians of" \
+  "$startup_runs runs of each program, started in turn (bench/interleave.c)," \
+  "with the median and quartiles of each run's ratio to the pwgen run of" \
+  "its round;" \
   "instructions: valgrind --tool=callgrind; memory and page faults:" \
   "/usr/bin/time -f '%M %R'. Throughput ratios are pwgen's time over" \
   "passmint's, the others passmint's figure over pwgen's."
