@@ -160,8 +160,12 @@ void classify_long_line(benchmark::State& state, std::string_view unit) {
 }
 BENCHMARK_CAPTURE(classify_long_line, ascii_spaces, " ");
 BENCHMARK_CAPTURE(classify_long_line, ascii_digits, "7");
-// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes, and a libunistring look-up.
+// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes, and a category look-up
+// for each of the eight digits from its run's zero up to it.
 BENCHMARK_CAPTURE(classify_long_line, arabic_indic_digits, "\xd9\xa7");
+// U+1D7FF MATHEMATICAL MONOSPACE DIGIT NINE: four UTF-8 bytes, and the
+// longest walk back to a run's start (49 code points) for its value.
+BENCHMARK_CAPTURE(classify_long_line, mathematical_digits, "\xf0\x9d\x9f\xbf");
 // U+3000 IDEOGRAPHIC SPACE: three UTF-8 bytes of white space.
 BENCHMARK_CAPTURE(classify_long_line, ideographic_spaces, "\xe3\x80\x80");
 

@@ -31,7 +31,7 @@ function(passmint_path_setting name env_name default doc)
   set(${name} "${${name}}" CACHE PATH "${doc}")
 endfunction()
 
-# The prefix holding the cross-built libsodium, libunistring and GoogleTest.
+# The prefix holding the cross-built libsodium, utf8proc and GoogleTest.
 # try_compile projects read this file again in a scratch build tree, so the
 # value is passed on to them explicitly.
 passmint_path_setting(PASSMINT_WINDOWS_DEPS PASSMINT_WINDOWS_DEPS deps

@@ -14,13 +14,13 @@
 set(passmint_third_party third-party)
 
 # Debian's copyright files and common licences, by the name each gets in
-# the ZIP. libsodium and libunistring were cross-built from the source
-# packages of the -dev packages named; libstdc++, libgcc, the C runtime and
-# winpthreads come with Debian's mingw-w64 compiler.
+# the ZIP. libsodium and utf8proc were cross-built from the source packages
+# of the -dev packages named; libstdc++, libgcc, the C runtime and
+# winpthreads come with Debian's mingw-w64 compiler. GPL-3 is GCC's: its
+# copyright file points to that text instead of holding it.
 set(passmint_licence_files
   libsodium.txt /usr/share/doc/libsodium-dev/copyright
-  libunistring.txt /usr/share/doc/libunistring-dev/copyright
-  LGPL-3.txt /usr/share/common-licenses/LGPL-3
+  utf8proc.txt /usr/share/doc/libutf8proc-dev/copyright
   GPL-3.txt /usr/share/common-licenses/GPL-3
   gcc-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
   mingw-w64-runtime.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright)
@@ -46,13 +46,12 @@ function(passmint_source_version package variable)
   set(${variable} "${source}" PARENT_SCOPE)
 endfunction()
 passmint_source_version(libsodium-dev PASSMINT_LIBSODIUM_SOURCE)
-passmint_source_version(libunistring-dev PASSMINT_LIBUNISTRING_SOURCE)
+passmint_source_version(libutf8proc-dev PASSMINT_UTF8PROC_SOURCE)
 passmint_source_version(gcc-mingw-w64-base PASSMINT_GCC_SOURCE)
 # That source's own version is not GCC's: the package's version names both.
 execute_process(COMMAND dpkg-query -W -f=\${Version} gcc-mingw-w64-base
   OUTPUT_VARIABLE PASSMINT_GCC_VERSION ERROR_QUIET)
 passmint_source_version(mingw-w64-x86-64-dev PASSMINT_MINGW_SOURCE)
-string(REPLACE " " "=" PASSMINT_LIBUNISTRING_APT "${PASSMINT_LIBUNISTRING_SOURCE}")
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
   @ONLY NEWLINE_STYLE CRLF CONTENT [=[
 passmint @PROJECT_VERSION@ for 64-bit Windows: the software linked into it
@@ -65,13 +64,10 @@ licences are in this folder, as Debian ships them.
   source package @PASSMINT_LIBSODIUM_SOURCE@.
   ISC licence: libsodium.txt.
 
-- GNU libunistring (UTF-8 and Unicode character properties), built from
-  Debian's source package @PASSMINT_LIBUNISTRING_SOURCE@.
-  GNU LGPL version 3 or later, or GNU GPL version 2 or later, at your
-  choice: libunistring.txt, LGPL-3.txt and GPL-3.txt.
-  Built with one change to its build: lib/Makefile.am makes the generated
-  header <unistring/stdint.h> use mingw-w64's complete <stdint.h>, as it
-  does glibc's (see tools/build-windows in passmint's source).
+- utf8proc (UTF-8 decoding and Unicode general categories), built from
+  Debian's source package @PASSMINT_UTF8PROC_SOURCE@.
+  MIT (Expat) licence, and the Unicode data licence for its tables of
+  Unicode character data: utf8proc.txt.
 
 - GCC's run-time support library (libgcc), and its C++ library
   (libstdc++) where the program uses it, from Debian's
@@ -83,20 +79,6 @@ licences are in this folder, as Debian ships them.
   import libraries of Windows' DLLs), and winpthreads where the program
   uses it, from Debian's @PASSMINT_MINGW_SOURCE@.
   ZPL 2.1, MIT and other permissive licences: mingw-w64-runtime.txt.
-
-Relinking with another libunistring (GNU LGPL version 3, section 4)
-
-passmint.exe contains libunistring linked statically. passmint's complete
-source code, under the ISC licence (LICENSE), and the build scripts that
-made this program are available wherever this ZIP is published. With them
-you can build passmint.exe again against a modified libunistring: on
-Debian 12, run tools/build-windows once, put the modified library's
-libunistring.a and headers in place of those in build/windows/deps/lib and
-build/windows/deps/include, and run tools/build-windows again, which
-relinks the program (and rebuilds the tests and this ZIP) with them.
-libunistring's own source is Debian's source package named above:
-
-    apt-get source @PASSMINT_LIBUNISTRING_APT@
 ]=])
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
   DESTINATION ${passmint_third_party})

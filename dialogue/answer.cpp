@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: ISC
 #include "dialogue/answer.h"
 
-#include <unictype.h>
-#include <unistr.h>
-
 #include <algorithm>
 
 #include "composition/password.h"
+#include "dialogue/code_points.h"
 
 namespace passmint {
 namespace {
@@ -14,32 +12,13 @@ namespace {
 constexpr char32_t plus_sign = U'+';
 constexpr char32_t minus_sign = U'-';
 constexpr char32_t underscore = U'_';
-constexpr char32_t ascii_zero = U'0';
-constexpr char32_t ascii_nine = U'9';
 constexpr unsigned char ascii_limit = 0x80;
-// u8_mbtoucr's answer when the bytes so far begin a code point but do not
-// finish it yet.
-constexpr int incomplete_sequence = -2;
 constexpr char lowercase_no = 'n';
 constexpr char uppercase_no = 'N';
 
 // Any value above max_length classifies the same, so the magnitude stops
 // growing there and a number of any size costs constant memory.
 constexpr int saturated_magnitude = max_length + 1;
-
-// The decimal value of c when it is a decimal digit of any script (Unicode
-// category Nd), or -1. Which digits exist is up to the Unicode version of
-// libunistring's tables (14.0 in Debian 12's 1.0).
-int digit_value(char32_t c) {
-  if (c >= ascii_zero && c <= ascii_nine) {
-    return static_cast<int>(c - ascii_zero);
-  }
-  const auto code_point = static_cast<ucs4_t>(c);
-  if (!uc_is_general_category(code_point, UC_DECIMAL_DIGIT_NUMBER)) {
-    return -1;
-  }
-  return uc_decimal_value(code_point);
-}
 
 void take_digit(length_classifier& classifier, int value) {
   const int grown = classifier.magnitude * 10 + value;
@@ -50,8 +29,8 @@ void take_digit(length_classifier& classifier, int value) {
 
 void take_code_point(length_classifier& classifier, char32_t c) {
   using phase = length_classifier::phase;
-  const bool space = uc_is_property_white_space(static_cast<ucs4_t>(c));
-  const int digit = space ? -1 : digit_value(c);
+  const bool space = is_white_space(c);
+  const int digit = space ? -1 : decimal_digit_value(c);
   switch (classifier.state) {
     case phase::leading_space:
       if (space) {
@@ -91,12 +70,12 @@ void take_code_point(length_classifier& classifier, char32_t c) {
   }
 }
 
-// Feeds one byte through an incremental UTF-8 decoder. The bytes of a
-// multi-byte sequence are gathered and, after each one, handed to
-// libunistring's checked decoder, which tells a sequence that still lacks
-// bytes from one that can never become a code point (overlong forms,
-// surrogates, values past U+10FFFF, a lead or continuation byte out of
-// place). So a code point split across reads is neither lost nor taken early.
+// Feeds one byte through an incremental UTF-8 decoder. The lead byte tells
+// how many bytes its sequence has; they are gathered and the complete
+// sequence is then checked and decoded. So a code point split across reads
+// is neither lost nor taken early, and a sequence that is ill-formed
+// anywhere (a bad lead or continuation byte, an overlong form, a surrogate,
+// a value past U+10FFFF) rejects the answer.
 void take_byte(length_classifier& classifier, unsigned char byte) {
   // ASCII, nearly every answer, needs no decoding.
   if (classifier.pending_size == 0 && byte < ascii_limit) {
@@ -104,23 +83,19 @@ void take_byte(length_classifier& classifier, unsigned char byte) {
     return;
   }
   classifier.pending[classifier.pending_size++] = byte;
-  ucs4_t c = 0;
-  const int size =
-      u8_mbtoucr(&c, classifier.pending.data(), classifier.pending_size);
-  if (size == incomplete_sequence &&
-      classifier.pending_size < classifier.pending.size()) {
+  const std::size_t size = utf8_sequence_size(classifier.pending[0]);
+  if (classifier.pending_size < size) {
     return;
   }
-  // Every shorter prefix was incomplete, so a well-formed code point ends at
-  // this byte; anything else (an invalid sequence, or four bytes still
-  // incomplete) is ill-formed.
-  const bool decoded = size == classifier.pending_size;
+  const char32_t c =
+      decode_utf8({reinterpret_cast<const char*>(classifier.pending.data()),
+                   classifier.pending_size});
   classifier.pending_size = 0;
-  if (!decoded) {
+  if (c == no_code_point) {
     classifier.state = length_classifier::phase::rejected;
     return;
   }
-  take_code_point(classifier, static_cast<char32_t>(c));
+  take_code_point(classifier, c);
 }
 
 }  // namespace

@@ -2,50 +2,64 @@
 #ifndef PASSMINT_FUZZ_REFERENCE_ANSWER_H_
 #define PASSMINT_FUZZ_REFERENCE_ANSWER_H_
 
-#include <unictype.h>
-#include <unistr.h>
-
-#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "composition/password.h"
 #include "dialogue/answer.h"
+#include "dialogue/code_points.h"
+#include "tests/unicode_reference.h"
 
 namespace passmint::fuzzing {
 
+// The Unicode Character Database the reference reads, loaded once; without
+// it there is nothing to compare with, so the fuzzer stops at once.
+inline const testing::unicode_data& reference_unicode_data() {
+  static const testing::unicode_data data = [] {
+    testing::unicode_data loaded =
+        testing::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
+    if (!loaded.loaded || loaded.version != unicode_version()) {
+      std::fprintf(
+          stderr, "cannot read Unicode %.*s data in %s (read version: %s)\n",
+          static_cast<int>(unicode_version().size()), unicode_version().data(),
+          PASSMINT_UNICODE_DATA_DIR, loaded.version.c_str());
+      std::abort();
+    }
+    return loaded;
+  }();
+  return data;
+}
+
 // A second reading of a length answer, written the plain way the streaming
 // classifier avoids: decode the whole line first, trim it, then match the
-// number form over the code points. It asks libunistring through other
-// entry points and tables than the classifier does (a whole-string check and
-// decoder, the generic property look-up, the numeric value field), so a slip
-// in one reading is not repeated in the other. The fuzzers hold the
-// classifier to it.
+// number form over the code points. It shares nothing with the classifier:
+// its decoder is the slow bit-pattern one of tests/unicode_reference.h, and
+// white space and digit values come from the Unicode Character Database's
+// own files rather than from utf8proc. The fuzzers hold the classifier to it.
 inline length_verdict reference_verdict(std::string_view answer) {
-  constexpr ucs4_t plus_sign = U'+';
-  constexpr ucs4_t minus_sign = U'-';
-  constexpr ucs4_t underscore = U'_';
+  constexpr char32_t plus_sign = U'+';
+  constexpr char32_t minus_sign = U'-';
+  constexpr char32_t underscore = U'_';
   constexpr length_verdict not_a_number{answer_kind::not_a_number, 0};
   // Anything above this classifies as too long, so bigger values need not be
   // told apart.
   constexpr int value_cap = 1000;
+  const testing::unicode_data& database = reference_unicode_data();
 
-  const auto* const bytes =
-      reinterpret_cast<const std::uint8_t*>(answer.data());
-  if (u8_check(bytes, answer.size()) != nullptr) {
-    return not_a_number;
-  }
-  // The line is well-formed, so every step takes one whole code point.
-  std::vector<ucs4_t> code_points;
+  std::vector<char32_t> code_points;
   for (std::size_t offset = 0; offset < answer.size();) {
-    ucs4_t c = 0;
-    offset += static_cast<std::size_t>(
-        u8_mbtouc(&c, bytes + offset, answer.size() - offset));
+    const std::size_t size =
+        testing::announced_size(static_cast<unsigned char>(answer[offset]));
+    const char32_t c = testing::reference_decode(answer.substr(offset, size));
+    if (size == 0 || c == testing::not_decoded) {
+      return not_a_number;
+    }
     code_points.push_back(c);
+    offset += size;
   }
-  auto white = [](ucs4_t c) {
-    return uc_is_property(c, UC_PROPERTY_WHITE_SPACE);
-  };
+  auto white = [&database](char32_t c) { return database.white_space[c]; };
 
   std::size_t first = 0;
   std::size_t last = code_points.size();
@@ -65,20 +79,13 @@ inline length_verdict reference_verdict(std::string_view answer) {
   if (first == last) {
     return not_a_number;
   }
-  // Every Nd character has a whole numeric value from 0 to 9 (a Unicode
-  // stability rule); taking it from the numeric value field rather than the
-  // decimal digit field keeps this reading apart from the classifier's.
-  auto decimal_value = [](ucs4_t c) {
-    if (!uc_is_general_category_withtable(c, UC_CATEGORY_MASK_Nd)) {
-      return -1;
-    }
-    const uc_fraction_t value = uc_numeric_value(c);
-    return value.denominator == 1 ? value.numerator : -1;
+  auto decimal_value = [&database](char32_t c) {
+    return int{database.decimal[c]};
   };
   int value = 0;
   bool after_digit = false;
   for (std::size_t i = first; i < last; ++i) {
-    const ucs4_t c = code_points[i];
+    const char32_t c = code_points[i];
     if (c == underscore) {
       // Only between two digits: a digit before it, one right after it.
       if (!after_digit || i + 1 == last ||

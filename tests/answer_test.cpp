@@ -127,16 +127,16 @@ TEST(Conversion, ClassifiesEveryFormOfAnswer) {
   expect_verdicts(cases);
 }
 
-// Which digits exist is fixed by libunistring's tables: Debian 12's 1.0 has
-// Unicode 14, whose Tangsa digits count, and not Unicode 15, whose Kawi and
-// Nag Mundari digits do not. A newer library moves this line, and the
+// Which digits exist is fixed by utf8proc's tables: Debian 12's 2.8.0 has
+// Unicode 15.0, whose Kawi and Nag Mundari digits count, and not Unicode 16,
+// whose Garay digits do not. A newer library moves this line, and the
 // README's stated Unicode version must move with it.
-TEST(Conversion, KnowsTheDigitsOfUnicode14AndNoLater) {
+TEST(Conversion, KnowsTheDigitsOfUnicode15AndNoLater) {
   const conversion_case cases[] = {
       {"\U00016AC4\U00016AC2", accepted, 42},     // Tangsa, Unicode 14
-      {"\U00016AC0\U00016AC9", accepted, 9},      // Tangsa zero and nine
-      {"\U00011F51\U00011F52", not_a_number, 0},  // Kawi, Unicode 15
-      {"\U0001E4F1\U0001E4F2", not_a_number, 0},  // Nag Mundari, Unicode 15
+      {"\U00011F51\U00011F52", accepted, 12},     // Kawi, Unicode 15
+      {"\U0001E4F0\U0001E4F9", accepted, 9},      // Nag Mundari zero and nine
+      {"\U00010D41\U00010D42", not_a_number, 0},  // Garay, Unicode 16
   };
   expect_verdicts(cases);
 }

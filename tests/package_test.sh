@@ -91,7 +91,7 @@ while read -r library package; do
 done <<EOF
 libc.so.6 libc6
 libsodium.so.23 libsodium23
-libunistring.so.2 libunistring2
+libutf8proc.so.2 libutf8proc2
 EOF
 for library in libstdc++.so.6 libgcc_s.so.1; do
   if printf '%s\n' "$needed" | grep -qx "$library"; then

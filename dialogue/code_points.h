@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: ISC
+#ifndef PASSMINT_DIALOGUE_CODE_POINTS_H_
+#define PASSMINT_DIALOGUE_CODE_POINTS_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace passmint {
+
+// The value a decoder gives for bytes that encode no code point.
+inline constexpr char32_t no_code_point = U'\U0010FFFF' + 1;
+
+// How many bytes a UTF-8 sequence starting with `lead` has (1 to 4), or 0
+// when no well-formed sequence can start with that byte.
+std::size_t utf8_sequence_size(unsigned char lead);
+
+// The code point that `sequence`, all of it, encodes as well-formed UTF-8,
+// or no_code_point.
+char32_t decode_utf8(std::string_view sequence);
+
+// Whether c has the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
+// The value (0 to 9) of c when it is a decimal digit of any script, Unicode
+// category Nd; otherwise -1.
+int decimal_digit_value(char32_t c);
+
+// The version of Unicode whose character data the two properties follow.
+std::string_view unicode_version();
+
+}  // namespace passmint
+
+#endif  // PASSMINT_DIALOGUE_CODE_POINTS_H_
