@@ -10,7 +10,8 @@
 
 namespace passmint {
 
-// An operating-system error: errno, or GetLastError() on Windows.
+// Why the source failed: errno, or the NTSTATUS of BCryptGenRandom on
+// Windows.
 using entropy_error = unsigned long;
 
 // Fills `bytes` from the kernel's entropy source, waiting until the source

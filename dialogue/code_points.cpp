@@ -48,6 +48,12 @@ char32_t decode_utf8(std::string_view sequence) {
   return static_cast<char32_t>(c);
 }
 
+std::size_t encode_utf8(char32_t c, char* out) {
+  return static_cast<std::size_t>(
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(c),
+                           reinterpret_cast<utf8proc_uint8_t*>(out)));
+}
+
 // utf8proc has no White_Space property, but it follows from the categories:
 // the space separators (Zs), the line and paragraph separators (Zl, Zp),
 // and six controls, U+0009 to U+000D and U+0085. Every Unicode version so

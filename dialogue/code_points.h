@@ -18,6 +18,10 @@ std::size_t utf8_sequence_size(unsigned char lead);
 // or no_code_point.
 char32_t decode_utf8(std::string_view sequence);
 
+// Writes the UTF-8 form of the Unicode scalar value c at `out`, which has
+// room for 4 bytes, and returns how many bytes it took (1 to 4).
+std::size_t encode_utf8(char32_t c, char* out);
+
 // Whether c has the Unicode White_Space property.
 bool is_white_space(char32_t c);
 

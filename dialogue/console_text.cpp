@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "dialogue/console_text.h"
 
+#include "dialogue/code_points.h"
+
 namespace passmint {
 namespace {
 
@@ -24,32 +26,7 @@ bool is_low_surrogate(char16_t unit) {
 
 // Appends the UTF-8 form of `c` (at most U+10FFFF, no surrogate).
 void append_utf8(char32_t c, char* out, std::size_t& written) {
-  constexpr char32_t one_byte_limit = 0x80;
-  constexpr char32_t two_byte_limit = 0x800;
-  constexpr char32_t three_byte_limit = 0x10000;
-  constexpr unsigned char two_byte_lead = 0xC0;
-  constexpr unsigned char three_byte_lead = 0xE0;
-  constexpr unsigned char four_byte_lead = 0xF0;
-  constexpr unsigned char continuation = 0x80;
-  constexpr char32_t six_bits = 0x3F;
-  const auto put = [&](char32_t byte) {
-    out[written++] = static_cast<char>(static_cast<unsigned char>(byte));
-  };
-  if (c < one_byte_limit) {
-    put(c);
-  } else if (c < two_byte_limit) {
-    put(two_byte_lead | (c >> 6U));
-    put(continuation | (c & six_bits));
-  } else if (c < three_byte_limit) {
-    put(three_byte_lead | (c >> 12U));
-    put(continuation | ((c >> 6U) & six_bits));
-    put(continuation | (c & six_bits));
-  } else {
-    put(four_byte_lead | (c >> 18U));
-    put(continuation | ((c >> 12U) & six_bits));
-    put(continuation | ((c >> 6U) & six_bits));
-    put(continuation | (c & six_bits));
-  }
+  written += encode_utf8(c, out + written);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ inline length_verdict reference_verdict(std::string_view answer) {
     const std::size_t size =
         testing::announced_size(static_cast<unsigned char>(answer[offset]));
     const char32_t c = testing::reference_decode(answer.substr(offset, size));
-    if (size == 0 || c == testing::not_decoded) {
+    if (c == testing::not_decoded) {
       return not_a_number;
     }
     code_points.push_back(c);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tests/unicode_reference.h"
 
@@ -46,7 +47,7 @@ TEST(CodePoints, FollowTheUnicodeCharacterDatabase) {
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(CodePoints, DecodeEveryScalarValue) {
+TEST(CodePoints, EncodeAndDecodeEveryScalarValue) {
   for (char32_t c = 0; c < code_point_count; ++c) {
     if (!is_scalar_value(c)) {
       continue;
@@ -56,6 +57,10 @@ TEST(CodePoints, DecodeEveryScalarValue) {
               bytes.size())
         << std::hex << static_cast<std::uint32_t>(c);
     ASSERT_EQ(decode_utf8(bytes), c)
+        << std::hex << static_cast<std::uint32_t>(c);
+    std::array<char, 4> encoded{};
+    const std::size_t size = encode_utf8(c, encoded.data());
+    ASSERT_EQ(std::string_view(encoded.data(), size), bytes)
         << std::hex << static_cast<std::uint32_t>(c);
   }
 }
