@@ -3,8 +3,9 @@
 // holds their statistics to what a uniform choice gives exactly: which
 // characters a class uses, which class stands at each position, and which
 // classes stand next to each other. Each chi-square must stay below the
-// value a uniform draw exceeds with probability 1e-6; a draw biased the way
-// `byte % range` is biased must exceed it.
+// value a uniform draw exceeds with probability 1e-6, or, having gone over
+// it, stay below it in a second, fresh sample; a draw biased the way
+// `byte % range` is biased must exceed it in both.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -226,6 +228,72 @@ worst_check worst_of(const std::vector<named_check>& checks) {
   return worst;
 }
 
+// A check over its bound in two independent samples, with both statistics.
+struct confirmed_failure {
+  std::string name;
+  double first = 0.0;
+  double second = 0.0;
+  double bound = 0.0;
+};
+
+// What a survey of one length found: the checks that failed twice, and the
+// number and the worst of the first sample's checks.
+struct survey {
+  std::vector<confirmed_failure> failures;
+  std::size_t checks = 0;
+  worst_check worst;
+};
+
+template <std::uniform_random_bit_generator G>
+length_tally well_formed_tally(int n, int count, G& generator) {
+  length_tally tally = tally_passwords(n, count, generator);
+  EXPECT_EQ(tally.wrong_length, 0) << "length " << n;
+  EXPECT_EQ(tally.foreign, 0) << "length " << n;
+  EXPECT_EQ(tally.repeats, 0) << "length " << n;
+  EXPECT_EQ(tally.wrong_counts, 0) << "length " << n;
+  return tally;
+}
+
+// Draws `count` passwords of length n, checks that each is well formed, and
+// holds their statistics to a uniform shuffle. A uniform draw exceeds each
+// bound once in a million; with some four hundred checks a build and three
+// builds a test run, about one run in 800 would fail by chance alone.
+// So a check over its bound is put to a second sample of fresh passwords,
+// and fails only if it goes over again: chance does that once in 10^12,
+// while a real bias, whose statistic grows with the sample, fails both.
+template <std::uniform_random_bit_generator G>
+survey survey_length(int n, int count, G& generator) {
+  const std::vector<named_check> first =
+      uniformity_checks(well_formed_tally(n, count, generator));
+  survey result{{}, first.size(), worst_of(first)};
+  std::vector<std::size_t> over;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const chi_square value = first[i].value;
+    if (!(value.statistic < chi_square_bound(value.freedom, significance))) {
+      over.push_back(i);
+    }
+  }
+  if (over.empty()) {
+    return result;
+  }
+  const std::vector<named_check> second =
+      uniformity_checks(well_formed_tally(n, count, generator));
+  for (const std::size_t i : over) {
+    const double bound = chi_square_bound(first[i].value.freedom, significance);
+    if (second[i].value.statistic < bound) {
+      std::printf(
+          "length %d, %s: %.2f over a bound of %.2f, and %.2f in a fresh "
+          "sample\n",
+          n, first[i].name.c_str(), first[i].value.statistic, bound,
+          second[i].value.statistic);
+    } else {
+      result.failures.push_back({first[i].name, first[i].value.statistic,
+                                 second[i].value.statistic, bound});
+    }
+  }
+  return result;
+}
+
 // A generator that claims 32 bits but puts only one random byte in each
 // word, at the top: Lemire's multiply-and-shift then maps 256 equally likely
 // words onto the indices, some getting one word more than others, the same
@@ -278,26 +346,18 @@ TEST(chi_square_routine, matches_known_critical_values) {
 
 TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
   const int n = GetParam();
-  const length_tally tally =
-      tally_passwords(n, passwords_per_length, run_generator());
-  EXPECT_EQ(tally.wrong_length, 0);
-  EXPECT_EQ(tally.foreign, 0);
-  EXPECT_EQ(tally.repeats, 0);
-  EXPECT_EQ(tally.wrong_counts, 0);
-
-  const std::vector<named_check> checks = uniformity_checks(tally);
-  for (const named_check& check : checks) {
-    const double bound = chi_square_bound(check.value.freedom, significance);
-    EXPECT_LT(check.value.statistic, bound)
-        << "length " << n << ", " << check.name << ", " << check.value.freedom
-        << " degrees of freedom";
+  const survey found = survey_length(n, passwords_per_length, run_generator());
+  for (const confirmed_failure& failure : found.failures) {
+    ADD_FAILURE() << std::fixed << std::setprecision(2) << "length " << n
+                  << ", " << failure.name << ": " << failure.first
+                  << " and then " << failure.second << " against a bound of "
+                  << failure.bound;
   }
-  const worst_check worst = worst_of(checks);
   std::printf(
       "length %d: %d passwords, %zu chi-square checks, largest %s: "
       "%.2f against a bound of %.2f\n",
-      n, passwords_per_length, checks.size(), worst.name.c_str(),
-      worst.statistic, worst.bound);
+      n, passwords_per_length, found.checks, found.worst.name.c_str(),
+      found.worst.statistic, found.worst.bound);
 }
 
 INSTANTIATE_TEST_SUITE_P(lengths, statistics_test,
@@ -331,17 +391,17 @@ TEST(statistics_power, passwords_from_byte_wide_words_fail) {
   ASSERT_TRUE(seed_run_generator(error)) << error;
   byte_widening_generator biased{&run_generator()};
   // The final shuffle of 50 characters splits 256 words into runs of 5 and
-  // 6: one part in five.
+  // 6: one part in five. The passwords are still well formed; only their
+  // distribution is off, and by far too much for a fresh sample to pass.
   constexpr int n = 50;
-  const length_tally tally = tally_passwords(n, biased_samples, biased);
-  // The passwords are still well formed; only their distribution is off.
-  EXPECT_EQ(tally.repeats, 0);
-  EXPECT_EQ(tally.wrong_counts, 0);
-
-  const worst_check worst = worst_of(uniformity_checks(tally));
-  EXPECT_GT(worst.statistic, worst.bound) << worst.name;
-  std::printf("byte-wide words, length %d: %s: %.2f against a bound of %.2f\n",
-              n, worst.name.c_str(), worst.statistic, worst.bound);
+  const survey found = survey_length(n, biased_samples, biased);
+  ASSERT_FALSE(found.failures.empty()) << found.worst.name;
+  const confirmed_failure& failure = found.failures.front();
+  std::printf(
+      "byte-wide words, length %d: %zu checks failed twice, first %s: %.2f "
+      "and %.2f against a bound of %.2f\n",
+      n, found.failures.size(), failure.name.c_str(), failure.first,
+      failure.second, failure.bound);
 }
 
 }  // namespace
