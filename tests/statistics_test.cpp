@@ -280,7 +280,10 @@ survey survey_length(int n, int count, G& generator) {
       uniformity_checks(well_formed_tally(n, count, generator));
   for (const std::size_t i : over) {
     const double bound = chi_square_bound(first[i].value.freedom, significance);
-    if (second[i].value.statistic < bound) {
+    // An outcome that cannot happen at all is no chance event: it fails
+    // whatever the second sample shows.
+    if (std::isfinite(first[i].value.statistic) &&
+        second[i].value.statistic < bound) {
       std::printf(
           "length %d, %s: %.2f over a bound of %.2f, and %.2f in a fresh "
           "sample\n",
