@@ -14,7 +14,7 @@
 #include "composition/password.h"
 #include "composition/uniform_index.h"
 #include "dialogue/answer.h"
-#include "dialogue/console_io.h"
+#include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
 
 namespace passmint {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "composition/password.h"
-#include "dialogue/code_points.h"
+#include "text/code_points.h"
 
 namespace passmint {
 namespace {

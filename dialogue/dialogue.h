@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "composition/keystream_generator.h"
-#include "dialogue/console_io.h"
+#include "text/buffered_io.h"
 
 namespace passmint {
 

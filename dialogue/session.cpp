@@ -2,8 +2,8 @@
 #include "dialogue/session.h"
 
 #include "composition/keystream_generator.h"
-#include "dialogue/console.h"
-#include "dialogue/console_io.h"
+#include "system/system.h"
+#include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
 
 namespace passmint {

@@ -19,7 +19,7 @@
 
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
-#include "dialogue/console_io.h"
+#include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
 #include "fuzz/reference_answer.h"
 

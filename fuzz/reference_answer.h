@@ -9,7 +9,7 @@
 
 #include "composition/password.h"
 #include "dialogue/answer.h"
-#include "dialogue/code_points.h"
+#include "text/code_points.h"
 #include "tests/unicode_reference.h"
 
 namespace passmint::fuzzing {

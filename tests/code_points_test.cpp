@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "dialogue/code_points.h"
+#include "text/code_points.h"
 
 #include <gtest/gtest.h>
 

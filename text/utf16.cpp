@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-#include "dialogue/console_text.h"
+#include "text/utf16.h"
 
-#include "dialogue/code_points.h"
+#include "text/code_points.h"
 
 namespace passmint {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_DIALOGUE_CONSOLE_IO_H_
-#define PASSMINT_DIALOGUE_CONSOLE_IO_H_
+#ifndef PASSMINT_TEXT_BUFFERED_IO_H_
+#define PASSMINT_TEXT_BUFFERED_IO_H_
 
 #include <array>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "dialogue/console.h"
+#include "system/system.h"
 
 namespace passmint {
 
@@ -121,4 +121,4 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
 
 }  // namespace passmint
 
-#endif  // PASSMINT_DIALOGUE_CONSOLE_IO_H_
+#endif  // PASSMINT_TEXT_BUFFERED_IO_H_

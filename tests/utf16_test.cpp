@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "dialogue/console_text.h"
+#include "text/utf16.h"
 
 #include <gtest/gtest.h>
 

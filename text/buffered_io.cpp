@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "dialogue/console_io.h"
+#include "text/buffered_io.h"
 
 #include "composition/password.h"
 

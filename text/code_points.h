@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_DIALOGUE_CODE_POINTS_H_
-#define PASSMINT_DIALOGUE_CODE_POINTS_H_
+#ifndef PASSMINT_TEXT_CODE_POINTS_H_
+#define PASSMINT_TEXT_CODE_POINTS_H_
 
 #include <cstddef>
 #include <string_view>
@@ -34,4 +34,4 @@ std::string_view unicode_version();
 
 }  // namespace passmint
 
-#endif  // PASSMINT_DIALOGUE_CODE_POINTS_H_
+#endif  // PASSMINT_TEXT_CODE_POINTS_H_

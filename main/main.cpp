@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "dialogue/console.h"
+#include "system/system.h"
 #include "dialogue/exit_status.h"
 #include "dialogue/session.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_DIALOGUE_CONSOLE_H_
-#define PASSMINT_DIALOGUE_CONSOLE_H_
+#ifndef PASSMINT_SYSTEM_SYSTEM_H_
+#define PASSMINT_SYSTEM_SYSTEM_H_
 
 // What the console dialogue needs from the operating system: the standard
 // streams, interrupts and the end of the process. One implementation per
-// platform (console-posix.cpp, console-win32.cpp), chosen by the build.
+// platform (system-posix.cpp, system-win32.cpp), chosen by the build.
 
 #include <cstddef>
 #include <string_view>
@@ -55,4 +55,4 @@ void report_failure(std::string_view what, system_error error);
 
 }  // namespace passmint
 
-#endif  // PASSMINT_DIALOGUE_CONSOLE_H_
+#endif  // PASSMINT_SYSTEM_SYSTEM_H_

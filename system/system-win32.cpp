@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdio>
 
-#include "dialogue/console.h"
-#include "dialogue/console_text.h"
+#include "system/system.h"
+#include "text/utf16.h"
 
 namespace passmint {
 namespace {

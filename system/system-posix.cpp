@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogue/console.h"
+#include "system/system.h"
 #include "dialogue/exit_status.h"
 
 namespace passmint {

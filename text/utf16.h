@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_DIALOGUE_CONSOLE_TEXT_H_
-#define PASSMINT_DIALOGUE_CONSOLE_TEXT_H_
+#ifndef PASSMINT_TEXT_UTF16_H_
+#define PASSMINT_TEXT_UTF16_H_
 
 // What a Windows console read returns, UTF-16 code units, turned into the
 // UTF-8 bytes the answer reader takes. Plain code, so that it is tested on
@@ -37,4 +37,4 @@ void reset(console_decoder& decoder);
 
 }  // namespace passmint
 
-#endif  // PASSMINT_DIALOGUE_CONSOLE_TEXT_H_
+#endif  // PASSMINT_TEXT_UTF16_H_
