@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,13 @@
 #include "dialogue/answer.h"
 #include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
+#include "tests/test_support.h"
 
 namespace passmint {
 namespace {
+
+// Keyed from the system in main(), as the program's own generator is.
+std::optional<keystream_generator> system_generator;
 
 // Passes draws through to another generator and counts them, so the cost of
 // composing a password can be set against the draws it consumes.
@@ -36,30 +41,30 @@ struct counting_generator {
   }
 };
 
-void compose_with_run_generator(benchmark::State& state) {
+void compose_with_system_generator(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    const password_text password = compose_password(n, run_generator());
+    const password_text password = compose_password(n, *system_generator);
     benchmark::DoNotOptimize(password.characters.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(compose_with_run_generator)->Arg(6)->Arg(12)->Arg(50);
+BENCHMARK(compose_with_system_generator)->Arg(6)->Arg(12)->Arg(50);
 
-void compose_with_seeded_generator(benchmark::State& state) {
+void compose_with_numbered_key(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
-  keystream_generator generator = seeded_generator(1);
+  keystream_generator generator{numbered_key(1)};
   for (auto _ : state) {
     const password_text password = compose_password(n, generator);
     benchmark::DoNotOptimize(password.characters.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(compose_with_seeded_generator)->Arg(6)->Arg(12)->Arg(50);
+BENCHMARK(compose_with_numbered_key)->Arg(6)->Arg(12)->Arg(50);
 
 // One 32-bit word from the generator, refills included on average.
 void generator_draw(benchmark::State& state) {
-  keystream_generator& generator = run_generator();
+  keystream_generator& generator = *system_generator;
   for (auto _ : state) {
     benchmark::DoNotOptimize(generator());
   }
@@ -71,7 +76,7 @@ BENCHMARK(generator_draw);
 // rejection.
 void uniform_index_draw(benchmark::State& state) {
   const auto upper = static_cast<std::uint32_t>(state.range(0));
-  keystream_generator& generator = run_generator();
+  keystream_generator& generator = *system_generator;
   for (auto _ : state) {
     benchmark::DoNotOptimize(uniform_index(generator, upper));
   }
@@ -93,7 +98,7 @@ double nanoseconds_since(steady::time_point start) {
 // 1 would mean composing costs nothing beyond drawing.
 void compose_relative_to_draws(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));
-  keystream_generator& generator = run_generator();
+  keystream_generator& generator = *system_generator;
 
   constexpr int counted_passwords = 10000;
   counting_generator counter{&generator};
@@ -171,7 +176,7 @@ BENCHMARK_CAPTURE(classify_long_line, ideographic_spaces, "\xe3\x80\x80");
 
 // The whole dialogue per password, as a piped run does it: the answers
 // "12" and "y" from memory, the output written to /dev/null. Set against
-// compose_with_run_generator/12, it shows what the prompts, the answer
+// compose_with_system_generator/12, it shows what the prompts, the answer
 // parsing and the writes add to composing.
 void dialogue_per_password(benchmark::State& state) {
   constexpr int passwords = 1000;
@@ -188,10 +193,10 @@ void dialogue_per_password(benchmark::State& state) {
   // Each holds a 32 KiB buffer: kept off the benchmark thread's stack.
   const auto in = std::make_unique<line_reader>();
   const auto out = std::make_unique<output_channel>();
-  out->fd = null_fd;
+  open_writer(*out, null_fd);
   for (auto _ : state) {
     open_reader(*in, answers);
-    benchmark::DoNotOptimize(run_dialogue(*in, *out, run_generator()));
+    benchmark::DoNotOptimize(run_dialogue(*in, *out, *system_generator));
   }
   close(null_fd);
   state.SetItemsProcessed(state.iterations() * passwords);
@@ -202,8 +207,8 @@ BENCHMARK(dialogue_per_password);
 }  // namespace passmint
 
 int main(int argc, char** argv) {
-  passmint::entropy_error error = 0;
-  if (!passmint::seed_run_generator(error)) {
+  passmint::system_error error = 0;
+  if (!passmint::seed_generator(passmint::system_generator, error)) {
     std::fputs("passmint_benchmarks: cannot seed the generator\n", stderr);
     return 1;
   }
@@ -213,6 +218,6 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  passmint::forget_run_generator();
+  passmint::system_generator.reset();
   return 0;
 }

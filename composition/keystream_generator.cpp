@@ -3,51 +3,11 @@
 
 #include <sodium.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#include "composition/password.h"
-
 namespace passmint {
-namespace {
 
-keystream_generator the_run_generator;
-bool run_generator_seeded = false;
-
-// libsodium's own generators fall back, when getrandom(2) fails, on
-// /dev/urandom or on a key made from the clock. passmint never draws on
-// them; this stand-in makes sure nothing inside libsodium does either (its
-// start-up draws the canary of its guarded allocations): every request
-// goes to the kernel's source, and a failure ends the run.
-const char* kernel_source_name() { return "kernel entropy source"; }
-
-void kernel_source_bytes(void* const bytes, const std::size_t size) {
-  entropy_error error = 0;
-  if (!read_entropy({static_cast<unsigned char*>(bytes), size}, error)) {
-    end_run_without_entropy(error);
-  }
-}
-
-std::uint32_t kernel_source_word() {
-  std::uint32_t word = 0;
-  kernel_source_bytes(&word, sizeof word);
-  return word;
-}
-
-// No stir, uniform or close: libsodium then has nothing to key at start-up,
-// draws uniform values by rejection from kernel_source_word, and has no
-// state to wipe.
-randombytes_implementation kernel_source = {kernel_source_name,
-                                            kernel_source_word,
-                                            nullptr,
-                                            nullptr,
-                                            kernel_source_bytes,
-                                            nullptr};
-
-}  // namespace
-
-void keystream_generator::refill(keystream_generator& generator) {
+void refill(keystream_generator& generator) {
   // Each key encrypts exactly one stream, so the all-zero nonce is safe.
   static constexpr std::array<unsigned char,
                               crypto_stream_chacha20_ietf_NONCEBYTES>
@@ -62,57 +22,37 @@ void keystream_generator::refill(keystream_generator& generator) {
   generator.next = 0;
 }
 
-keystream_generator keyed_generator(
-    std::span<const unsigned char, generator_key_size> key) {
-  keystream_generator generator;
-  std::memcpy(generator.key.data(), key.data(), key.size());
-  return generator;
+keystream_generator::keystream_generator(
+    std::span<const unsigned char, generator_key_size> initial_key) {
+  std::memcpy(key.data(), initial_key.data(), key.size());
 }
 
-keystream_generator seeded_generator(std::uint64_t seed) {
-  std::array<unsigned char, generator_key_size> key{};
-  std::memcpy(key.data(), &seed, sizeof seed);
-  return keyed_generator(key);
+keystream_generator::~keystream_generator() {
+  sodium_memzero(key.data(), key.size());
+  sodium_memzero(words.data(), sizeof words);
 }
 
-void forget(keystream_generator& generator) {
-  sodium_memzero(generator.key.data(), generator.key.size());
-  sodium_memzero(generator.words.data(), sizeof generator.words);
-  generator.next = generator.words.size();
-}
-
-bool seed_run_generator(entropy_error& error) {
-  // The key is read first, so that a source that cannot be read is
-  // reported here, with the reason, rather than inside libsodium.
-  if (!read_entropy(the_run_generator.key, error)) {
-    forget(the_run_generator);
+bool seed_generator(std::optional<keystream_generator>& generator,
+                    system_error& error) {
+  generator.reset();
+  // The key is read before libsodium starts, so that a source that cannot
+  // be read is reported here, with the reason. sodium_init() picks the
+  // fastest ChaCha20 code for this processor; the little it draws for its
+  // own guarded allocations, which passmint does not use, never reaches a
+  // password.
+  std::array<unsigned char, generator_key_size> key;
+  if (!read_entropy(key, error)) {
+    sodium_memzero(key.data(), key.size());
     return false;
   }
-  // The stand-in must be in place before sodium_init(), which would
-  // otherwise key libsodium's default generator.
-  randombytes_set_implementation(&kernel_source);
   if (sodium_init() < 0) {
-    forget(the_run_generator);
+    sodium_memzero(key.data(), key.size());
     error = 0;
     return false;
   }
-  the_run_generator.next = the_run_generator.words.size();
-  run_generator_seeded = true;
+  generator.emplace(key);
+  sodium_memzero(key.data(), key.size());
   return true;
-}
-
-keystream_generator& run_generator() {
-  // Unseeded, the generator would run on an all-zero key and every run
-  // would print the same passwords: better no password at all.
-  if (!run_generator_seeded) {
-    std::abort();
-  }
-  return the_run_generator;
-}
-
-void forget_run_generator() {
-  forget(the_run_generator);
-  run_generator_seeded = false;
 }
 
 }  // namespace passmint

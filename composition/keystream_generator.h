@@ -6,25 +6,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 
-#include "composition/entropy.h"
+#include "system/system.h"
 
 namespace passmint {
 
 inline constexpr std::size_t generator_key_size = 32;
+
+struct keystream_generator;
+
+// Replaces the generator's key and words with its next keystream block.
+void refill(keystream_generator& generator);
 
 // A cryptographically secure generator of uniform 32-bit words: the ChaCha20
 // keystream under a 256-bit key, made a block at a time. Every refill
 // replaces the key with the first bytes of its own keystream and each word is
 // zeroed as it is handed out, so a later look at memory reveals nothing that
 // was drawn before (fast key erasure, as in OpenBSD's arc4random).
+//
+// There is no unkeyed generator: one is made from a key, which
+// seed_generator() reads from the operating system. It is neither copied
+// nor moved, so its state never lingers in a second place, and it wipes
+// itself when it goes away.
 struct keystream_generator {
   using result_type = std::uint32_t;
+  static constexpr std::size_t words_per_block = 248;
 
-  std::array<unsigned char, generator_key_size> key{};
-  std::array<result_type, 248> words{};
-  std::size_t next = std::tuple_size_v<decltype(words)>;
+  // A generator whose stream is fixed by `key`.
+  explicit keystream_generator(
+      std::span<const unsigned char, generator_key_size> key);
+  keystream_generator(const keystream_generator&) = delete;
+  keystream_generator& operator=(const keystream_generator&) = delete;
+  ~keystream_generator();
 
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() {
@@ -39,30 +54,16 @@ struct keystream_generator {
     return word;
   }
 
-  // Replaces the key and the words with the next keystream block.
-  static void refill(keystream_generator& generator);
+  std::array<unsigned char, generator_key_size> key;
+  std::array<result_type, words_per_block> words{};
+  std::size_t next = words_per_block;  // all words drawn: refill first
 };
 
-// A generator whose stream is fixed by `key`: for tests and fuzzing.
-keystream_generator keyed_generator(
-    std::span<const unsigned char, generator_key_size> key);
-
-// A generator keyed from a small number, for reproducible tests.
-keystream_generator seeded_generator(std::uint64_t seed);
-
-// Wipes the key and every word not yet drawn.
-void forget(keystream_generator& generator);
-
-// Keys the run-wide generator from the operating system's entropy source.
-// Returns false, leaving it unkeyed, when no sound entropy can be had:
-// `error` then says why, or is 0 when libsodium could not start.
-bool seed_run_generator(entropy_error& error);
-
-// The run-wide generator; seed_run_generator() must have succeeded first.
-keystream_generator& run_generator();
-
-// Wipes the run-wide generator's state at the end of the run.
-void forget_run_generator();
+// Keys `generator` with 256 bits from the operating system's entropy source.
+// Returns false and leaves `generator` empty when the source cannot be read
+// (`error` says why) or libsodium cannot start (`error` is 0).
+bool seed_generator(std::optional<keystream_generator>& generator,
+                    system_error& error);
 
 }  // namespace passmint
 

@@ -61,8 +61,4 @@ class_counts class_counts_for(int n) {
   return counts;
 }
 
-password_text compose_password(int n) {
-  return compose_password(n, run_generator());
-}
-
 }  // namespace passmint

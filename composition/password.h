@@ -73,10 +73,6 @@ void wipe_memory(void* data, std::size_t size);
 template <std::uniform_random_bit_generator G>
 password_text compose_password(int n, G& generator);
 
-// A password of length n drawn with the run-wide generator, which must have
-// been seeded with seed_run_generator().
-password_text compose_password(int n);
-
 // --- implementation ---
 
 template <std::uniform_random_bit_generator G>

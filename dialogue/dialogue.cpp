@@ -9,17 +9,18 @@ namespace {
 
 constexpr std::string_view password_separator = " ";
 
-dialogue_end end_for(read_status status) {
+// How the run ends when a read brought no line.
+exit_status end_for(read_status status) {
   switch (status) {
     case read_status::interrupted:
-      return dialogue_end::interrupted;
+      return exit_interrupted;
     case read_status::failed:
-      return dialogue_end::input_failed;
+      return exit_failure;
     case read_status::line:
     case read_status::ended:
       break;
   }
-  return dialogue_end::input_ended;
+  return exit_success;
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ length_answer ask_length(line_reader& in, output_channel& out) {
     length_classifier answer;
     const read_status status = read_line(in, out, answer);
     if (out.failed) {
-      return {0, dialogue_end::output_failed};
+      return {0, exit_failure};
     }
     if (status != read_status::line) {
       if (prompt == reentry_prompt) {
@@ -65,17 +66,17 @@ length_answer ask_length(line_reader& in, output_channel& out) {
         prompt = reentry_prompt;
         break;
       case answer_kind::accepted:
-        return {verdict.length, {}};
+        return {verdict.length};
     }
   }
 }
 
-dialogue_end run_dialogue(line_reader& in, output_channel& out,
-                          keystream_generator& generator) {
+exit_status run_dialogue(line_reader& in, output_channel& out,
+                         keystream_generator& generator) {
   for (;;) {
     const length_answer length = ask_length(in, out);
-    if (length.stop) {
-      return *length.stop;
+    if (length.length == 0) {
+      return length.end;
     }
     {
       const password_text password = compose_password(length.length, generator);
@@ -89,7 +90,7 @@ dialogue_end run_dialogue(line_reader& in, output_channel& out,
     repeat_classifier answer;
     const read_status status = read_line(in, out, answer);
     if (out.failed) {
-      return dialogue_end::output_failed;
+      return exit_failure;
     }
     if (status != read_status::line) {
       end_line(out);
@@ -97,7 +98,7 @@ dialogue_end run_dialogue(line_reader& in, output_channel& out,
     }
     if (declines(answer)) {
       write_line(out, farewell);
-      return flush(out) ? dialogue_end::declined : dialogue_end::output_failed;
+      return flush(out) ? exit_success : exit_failure;
     }
   }
 }

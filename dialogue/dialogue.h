@@ -2,7 +2,6 @@
 #ifndef PASSMINT_DIALOGUE_DIALOGUE_H_
 #define PASSMINT_DIALOGUE_DIALOGUE_H_
 
-#include <optional>
 #include <string_view>
 
 #include "composition/keystream_generator.h"
@@ -27,28 +26,23 @@ inline constexpr std::string_view repeat_question =
     "-> do you want to perform another password? (y/n)";
 inline constexpr std::string_view farewell = "program exited";
 
-// Why a dialogue stopped.
-enum class dialogue_end {
-  declined,       // the repeat question was answered "n" or "N"
-  input_ended,    // standard input ended at a prompt that cannot go on
-  interrupted,    // the user interrupted at such a prompt
-  input_failed,   // reading the input failed, at any prompt
-  output_failed,  // the output could not be written
-};
-
-// A length accepted by ask_length, or why none will come.
+// A length accepted by ask_length, or how the run ends instead.
 struct length_answer {
-  int length = 0;
-  std::optional<dialogue_end> stop;
+  int length = 0;  // from 6 to 50 when accepted, 0 when none will come
+  exit_status end = exit_success;  // when none will come
 };
 
-// Asks for a length until an answer from 6 to 50 arrives.
+// Asks for a length until an answer from 6 to 50 arrives, or until input
+// ends, is interrupted or fails at a prompt where the dialogue cannot go
+// on, or output fails.
 length_answer ask_length(line_reader& in, output_channel& out);
 
 // Runs request cycles until the user declines another password or the
-// dialogue cannot go on; passwords are drawn from `generator`.
-dialogue_end run_dialogue(line_reader& in, output_channel& out,
-                          keystream_generator& generator);
+// dialogue cannot go on; passwords are drawn from `generator`. Returns
+// exit_success when the user declined or input ended, exit_interrupted,
+// or exit_failure when reading or writing failed (`in` and `out` say why).
+exit_status run_dialogue(line_reader& in, output_channel& out,
+                         keystream_generator& generator);
 
 }  // namespace passmint
 

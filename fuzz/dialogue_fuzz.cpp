@@ -22,6 +22,7 @@
 #include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
 #include "fuzz/reference_answer.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ void check_password(std::string_view password, int length, std::size_t offset) {
 }
 
 // The transcript the dialogue must produce for `input`, with each password
-// checked rather than compared. Returns whether the dialogue was declined.
-bool check_transcript(std::string_view input, std::string_view transcript) {
+// checked rather than compared.
+void check_transcript(std::string_view input, std::string_view transcript) {
   line_splitter lines{input};
   transcript_cursor cursor{transcript};
   std::string_view prompt = passmint::length_prompt;
@@ -179,14 +180,13 @@ bool check_transcript(std::string_view input, std::string_view transcript) {
       if (cursor.offset != transcript.size()) {
         fail("text after the farewell", cursor.offset);
       }
-      return true;
+      return;
     }
     prompt = passmint::length_prompt;
   }
   if (cursor.offset != transcript.size()) {
     fail("text after the end of input", cursor.offset);
   }
-  return false;
 }
 
 // Sends `input` as packets of 1 to 8 bytes, sizes drawn from `seed`, on a
@@ -248,18 +248,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     close(ends[1]);
     passmint::open_reader(io.in, ends[0]);
   }
-  // Reset field by field: a fresh output_channel would be a large temporary.
-  io.out.fd = -1;
-  io.out.memory = io.transcript;
-  io.out.memory_used = 0;
-  io.out.is_terminal = false;
-  io.out.failed = false;
-  io.out.error = 0;
-  io.out.used = 0;
+  passmint::open_writer(io.out, io.transcript);
 
-  passmint::keystream_generator generator =
-      passmint::seeded_generator(static_cast<std::uint64_t>(size));
-  const passmint::dialogue_end end =
+  passmint::keystream_generator generator{
+      passmint::numbered_key(static_cast<std::uint64_t>(size))};
+  const passmint::exit_status end =
       passmint::run_dialogue(io.in, io.out, generator);
   passmint::flush(io.out);
   const std::string_view transcript = passmint::flushed_text(io.out);
@@ -267,9 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     close(ends[0]);
   }
 
-  const bool declined = check_transcript(input, transcript);
-  if (declined != (end == passmint::dialogue_end::declined) ||
-      (!declined && end != passmint::dialogue_end::input_ended)) {
+  check_transcript(input, transcript);
+  if (end != passmint::exit_success) {
     fail("the dialogue ended for the wrong reason", transcript.size());
   }
   return 0;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <cstring>
 
 #include "system/system.h"
-#include "dialogue/exit_status.h"
 
 namespace passmint {
 namespace {
@@ -99,7 +99,7 @@ bool worth_retrying(int fd, short events) {
 
 }  // namespace
 
-bool prepare_console() {
+bool prepare_process() {
   if (!hold_closed_standard_descriptors()) {
     report_failure("cannot hold the closed standard descriptors",
                    static_cast<system_error>(errno));
@@ -116,7 +116,7 @@ bool prepare_console() {
 
 std::string_view console_line_end() { return posix_line_end; }
 
-bool output_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+bool is_terminal(int fd) { return isatty(fd) != 0; }
 
 read_status read_input(int fd, char* buffer, std::size_t size,
                        std::size_t& received, system_error& error) {
@@ -158,6 +158,26 @@ bool write_output(int fd, const char* data, std::size_t size,
       error = static_cast<system_error>(errno);
       return false;
     }
+  }
+  return true;
+}
+
+bool read_entropy(std::span<unsigned char> bytes, system_error& error) {
+  // getrandom(2) without flags blocks until the kernel's pool is
+  // initialised and then never blocks again; it needs no file descriptor.
+  // A kernel or sandbox without it (ENOSYS, EPERM) gets no password rather
+  // than one from a clock-seeded fallback.
+  while (!bytes.empty()) {
+    const ssize_t count = getrandom(bytes.data(), bytes.size(), 0);
+    if (count > 0) {
+      bytes = bytes.subspan(static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    error = count < 0 ? static_cast<system_error>(errno) : EIO;
+    return false;
   }
   return true;
 }

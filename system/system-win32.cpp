@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include <io.h>
 #include <windows.h>
+// bcrypt.h needs the types of windows.h first.
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <array>
@@ -144,7 +146,7 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
 
 }  // namespace
 
-bool prepare_console() {
+bool prepare_process() {
   interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const HANDLE process = GetCurrentProcess();
   InitializeCriticalSection(&cancel_lock);
@@ -160,9 +162,7 @@ bool prepare_console() {
 
 std::string_view console_line_end() { return windows_line_end; }
 
-bool output_is_terminal() {
-  return is_console(GetStdHandle(STD_OUTPUT_HANDLE));
-}
+bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
 read_status read_input(int fd, char* buffer, std::size_t size,
                        std::size_t& received, system_error& error) {
@@ -228,6 +228,25 @@ bool write_output(int fd, const char* data, std::size_t size,
   return true;
 }
 
+bool read_entropy(std::span<unsigned char> bytes, system_error& error) {
+  // The system's preferred generator, which Windows keys from its own
+  // entropy pool; one call takes at most a ULONG's worth of bytes. Its
+  // failure is an NTSTATUS, which report_failure shows by number.
+  constexpr std::size_t largest_request = 1U << 30U;
+  while (!bytes.empty()) {
+    const std::size_t size = std::min(bytes.size(), largest_request);
+    const NTSTATUS status =
+        BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(size),
+                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (!BCRYPT_SUCCESS(status)) {
+      error = static_cast<system_error>(status);
+      return false;
+    }
+    bytes = bytes.subspan(size);
+  }
+  return true;
+}
+
 void report_failure(std::string_view what, system_error error) {
   std::array<char, report_size> line{};
   std::size_t size = 0;
@@ -251,7 +270,7 @@ void report_failure(std::string_view what, system_error error) {
     }
     if (length == 0) {
       length = static_cast<DWORD>(
-          std::snprintf(reason.data(), reason.size(), "error 0x%08lX", error));
+          std::snprintf(reason.data(), reason.size(), "0x%08lX", error));
     }
     append({reason.data(), length});
   }

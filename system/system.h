@@ -2,37 +2,50 @@
 #ifndef PASSMINT_SYSTEM_SYSTEM_H_
 #define PASSMINT_SYSTEM_SYSTEM_H_
 
-// What the console dialogue needs from the operating system: the standard
-// streams, interrupts and the end of the process. One implementation per
-// platform (system-posix.cpp, system-win32.cpp), chosen by the build.
+// What passmint needs from the operating system: the standard streams, the
+// entropy source, interrupts and the end of the process. One implementation
+// per platform (system-posix.cpp, system-win32.cpp), chosen by the build.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace passmint {
 
-// What a read of input brought: bytes (of a line, in the line reader), the
-// end of input, an interrupt of the wait, or a failure.
-enum class read_status { line, ended, interrupted, failed };
+// How a run ends, as the process's exit status. An interrupted run ends by
+// the interrupt itself (SIGINT, or Windows' Ctrl-C status), through
+// end_as_interrupted(); exit_interrupted is what a shell shows for it.
+enum exit_status : int {
+  exit_success = 0,
+  exit_failure = 1,  // the system failed the run; reported on standard error
+  exit_interrupted = 130,
+};
 
 // An operating-system error: errno, or GetLastError() on Windows. Zero
 // stands for a write that made no progress.
 using system_error = unsigned long;
 
-// Makes the standard streams and interrupts ready for a run: a closed
-// standard descriptor is held open so that nothing the run opens can take
-// its place, a closed pipe or an exceeded file-size limit becomes a write
-// error instead of a silent death, and an interrupt can reach the program
-// only while it waits for input. Returns false after reporting on standard
-// error when that cannot be done.
-bool prepare_console();
+// What a read of input brought: bytes, the end of input, an interrupt of
+// the wait, or a failure.
+enum class read_status { line, ended, interrupted, failed };
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+
+// Makes the process ready for a run: a closed standard descriptor is held
+// open so that nothing the run opens can take its place, a closed pipe or
+// an exceeded file-size limit becomes a write error instead of a silent
+// death, and an interrupt can reach the program only while it waits for
+// input. Returns false after reporting on standard error when that cannot
+// be done.
+bool prepare_process();
 
 // The line end of the platform's text convention.
 std::string_view console_line_end();
 
-// Whether standard output is a terminal, where the cursor sits after a
-// prompt until the user's line end moves it.
-bool output_is_terminal();
+// Whether descriptor `fd` is a terminal (a console on Windows), where the
+// cursor sits after a prompt until the user's line end moves it.
+bool is_terminal(int fd);
 
 // Waits for input on descriptor `fd` and reads up to `size` bytes of UTF-8
 // into `buffer`. On line, `received` is at least 1; on failed, `error` says
@@ -44,6 +57,15 @@ read_status read_input(int fd, char* buffer, std::size_t size,
 // set once a write fails or makes no progress.
 bool write_output(int fd, const char* data, std::size_t size,
                   system_error& error);
+
+// Fills `bytes` from the kernel's entropy source, waiting until the source
+// is ready. Returns false, with `error` set, when any part cannot be read;
+// there is no weaker source to fall back on.
+bool read_entropy(std::span<unsigned char> bytes, system_error& error);
+
+// What a run says, with the reason, when the entropy source cannot be read.
+inline constexpr std::string_view entropy_failure =
+    "cannot read the operating system's entropy source";
 
 // Writes "passmint: <what>: <why>" as one line to standard error, or
 // "passmint: <what>" when `error` is 0.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -71,7 +72,7 @@ TEST(ClassCounts, OddLengthsAdjustTheClassFurthestFromItsShare) {
 }
 
 TEST(ComposePassword, IsSoundForEveryLength) {
-  keystream_generator generator = seeded_generator(2026);
+  keystream_generator generator{numbered_key(2026)};
   for (int n = min_length; n <= max_length; ++n) {
     for (int round = 0; round < 200; ++round) {
       const password_text password = compose_password(n, generator);
@@ -92,7 +93,7 @@ TEST(ComposePassword, FiftyCharactersUseEveryDigit) {
 }
 
 TEST(ComposePassword, CallsContinueTheGeneratorsStream) {
-  keystream_generator generator = seeded_generator(1);
+  keystream_generator generator{numbered_key(1)};
   std::set<std::string> seen;
   for (int i = 0; i < 1000; ++i) {
     seen.emplace(compose_password(12, generator).view());
@@ -100,17 +101,21 @@ TEST(ComposePassword, CallsContinueTheGeneratorsStream) {
   EXPECT_EQ(seen.size(), 1000U);
 
   // The same seed gives the same stream, so tests are reproducible.
-  keystream_generator first = seeded_generator(99);
-  keystream_generator second = seeded_generator(99);
+  keystream_generator first{numbered_key(99)};
+  keystream_generator second{numbered_key(99)};
   EXPECT_EQ(compose_password(20, first).view(),
             compose_password(20, second).view());
 }
 
-TEST(ComposePassword, RunGeneratorIsSeededFromTheSystem) {
-  entropy_error error = 0;
-  ASSERT_TRUE(seed_run_generator(error)) << error;
-  const password_text first = compose_password(16);
-  const password_text second = compose_password(16);
+TEST(ComposePassword, SeededGeneratorIsKeyedFromTheSystem) {
+  std::optional<keystream_generator> generator;
+  system_error error = 0;
+  ASSERT_TRUE(seed_generator(generator, error)) << error;
+  std::optional<keystream_generator> other;
+  ASSERT_TRUE(seed_generator(other, error)) << error;
+  EXPECT_NE(generator->key, other->key);
+  const password_text first = compose_password(16, *generator);
+  const password_text second = compose_password(16, *generator);
   EXPECT_NE(first.view(), second.view());
   EXPECT_EQ(count_classes(first.view()), class_counts_for(16));
 }
@@ -118,7 +123,7 @@ TEST(ComposePassword, RunGeneratorIsSeededFromTheSystem) {
 TEST(PasswordText, IsWipedWhenItGoesAway) {
   alignas(password_text) std::array<unsigned char, sizeof(password_text)>
       storage{};
-  keystream_generator generator = seeded_generator(3);
+  keystream_generator generator{numbered_key(3)};
   auto* password = new (storage.data())
       password_text(compose_password(max_length, generator));
   ASSERT_EQ(password->length, static_cast<std::size_t>(max_length));

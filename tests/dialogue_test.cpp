@@ -17,7 +17,7 @@ constexpr std::string_view password_stand_in = "<password>";
 
 struct transcript {
   std::string text;  // passwords replaced by a stand-in after their checks
-  dialogue_end end;
+  exit_status end;
 };
 
 // Runs the dialogue over `input` with a fixed generator. Each password line
@@ -28,10 +28,10 @@ transcript converse(std::string_view input, bool on_terminal = false) {
   auto out = std::make_unique<output_channel>();
   std::string sink(1U << 20U, '\0');
   open_reader(*in, input);
-  out->memory = sink;
+  open_writer(*out, sink);
   out->is_terminal = on_terminal;
-  keystream_generator generator = seeded_generator(42);
-  const dialogue_end end = run_dialogue(*in, *out, generator);
+  keystream_generator generator{numbered_key(42)};
+  const exit_status end = run_dialogue(*in, *out, generator);
   flush(*out);
   const std::string captured(flushed_text(*out));
 
@@ -78,7 +78,7 @@ std::string shown(int n) {
 TEST(Dialogue, RoadOfOneRequest) {
   const transcript t = converse("12\nn\n");
   EXPECT_EQ(t.text, ask + shown(12) + goodbye);
-  EXPECT_EQ(t.end, dialogue_end::declined);
+  EXPECT_EQ(t.end, exit_success);
 }
 
 TEST(Dialogue, RefusesUnusableAnswersUntilOneFits) {
@@ -96,7 +96,7 @@ TEST(Dialogue, RefusesUnusableAnswersUntilOneFits) {
   for (const auto& c : cases) {
     const transcript t = converse(c.input);
     EXPECT_EQ(t.text, c.expected) << c.input;
-    EXPECT_EQ(t.end, dialogue_end::declined) << c.input;
+    EXPECT_EQ(t.end, exit_success) << c.input;
   }
 }
 
@@ -106,7 +106,7 @@ TEST(Dialogue, OnlyExactlyNOrCapitalNEndsTheRun) {
   EXPECT_EQ(t.text, ask + shown(7) + ask + shown(8) + ask + shown(9) + ask +
                         shown(10) + ask + shown(11) + ask + shown(12) + ask +
                         shown(13) + goodbye);
-  EXPECT_EQ(t.end, dialogue_end::declined);
+  EXPECT_EQ(t.end, exit_success);
 }
 
 TEST(Dialogue, ReadsWindowsLineEndsAndALastLineWithoutOne) {
@@ -132,7 +132,7 @@ TEST(Dialogue, EndOfInputAtEachPrompt) {
   for (const auto& c : cases) {
     const transcript t = converse(c.input);
     EXPECT_EQ(t.text, c.expected) << c.input;
-    EXPECT_EQ(t.end, dialogue_end::input_ended) << c.input;
+    EXPECT_EQ(t.end, exit_success) << c.input;
   }
   // On a terminal the refusal starts on a line of its own.
   EXPECT_EQ(converse("5\n", true).text,
@@ -150,10 +150,10 @@ TEST(Dialogue, StopsAtTheFirstFailedWrite) {
   auto in = std::make_unique<line_reader>();
   auto out = std::make_unique<output_channel>();
   open_reader(*in, "12\ny\n12\nn\n");
-  out->fd = -1;
+  open_writer(*out, std::span<char>{});
   out->failed = true;  // as after a write error on a full disk
-  keystream_generator generator = seeded_generator(5);
-  EXPECT_EQ(run_dialogue(*in, *out, generator), dialogue_end::output_failed);
+  keystream_generator generator{numbered_key(5)};
+  EXPECT_EQ(run_dialogue(*in, *out, generator), exit_failure);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -315,13 +317,20 @@ struct byte_widening_generator {
   }
 };
 
-class statistics_test : public ::testing::TestWithParam<int> {
- protected:
-  static void SetUpTestSuite() {
-    entropy_error error = 0;
-    ASSERT_TRUE(seed_run_generator(error)) << error;
+// A generator keyed from the system, as the program's own is.
+keystream_generator& system_generator() {
+  static std::optional<keystream_generator> generator;
+  if (!generator) {
+    system_error error = 0;
+    if (!seed_generator(generator, error)) {
+      ADD_FAILURE() << "cannot seed the generator: " << error;
+      std::abort();
+    }
   }
-};
+  return *generator;
+}
+
+class statistics_test : public ::testing::TestWithParam<int> {};
 
 // --- tests ---
 
@@ -349,7 +358,7 @@ TEST(chi_square_routine, matches_known_critical_values) {
 
 TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
   const int n = GetParam();
-  const survey found = survey_length(n, passwords_per_length, run_generator());
+  const survey found = survey_length(n, passwords_per_length, system_generator());
   for (const confirmed_failure& failure : found.failures) {
     ADD_FAILURE() << std::fixed << std::setprecision(2) << "length " << n
                   << ", " << failure.name << ": " << failure.first
@@ -370,15 +379,14 @@ TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
   // A character of a 26-letter pool drawn as `byte % 26`: 22 letters have 10
   // bytes each, 4 have 9. As many draws as there are lowercase letters in a
   // million passwords of length 10.
-  entropy_error error = 0;
-  ASSERT_TRUE(seed_run_generator(error)) << error;
+  keystream_generator& generator = system_generator();
   constexpr std::uint32_t byte_mask = 0xFF;
   const std::size_t pool = lowercase_letters.size();
   const std::int64_t draws =
       std::int64_t{biased_samples} * class_counts_for(10).lowercase;
   std::vector<std::int64_t> observed(pool);
   for (std::int64_t i = 0; i < draws; ++i) {
-    ++observed[(run_generator()() & byte_mask) % pool];
+    ++observed[(generator() & byte_mask) % pool];
   }
   const std::vector<double> expected(
       pool, static_cast<double>(draws) / static_cast<double>(pool));
@@ -390,9 +398,7 @@ TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
 }
 
 TEST(statistics_power, passwords_from_byte_wide_words_fail) {
-  entropy_error error = 0;
-  ASSERT_TRUE(seed_run_generator(error)) << error;
-  byte_widening_generator biased{&run_generator()};
+  byte_widening_generator biased{&system_generator()};
   // The final shuffle of 50 characters splits 256 words into runs of 5 and
   // 6: one part in five. The passwords are still well formed; only their
   // distribution is off, and by far too much for a fresh sample to pass.

@@ -4,11 +4,22 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "composition/password.h"
 
 namespace passmint {
+
+// The key a small number stands for, so that a test's generator gives the
+// same stream every run: keystream_generator generator{numbered_key(42)}.
+inline std::array<unsigned char, generator_key_size> numbered_key(
+    std::uint64_t number) {
+  std::array<unsigned char, generator_key_size> key{};
+  std::memcpy(key.data(), &number, sizeof number);
+  return key;
+}
 
 // The four character classes, in the order of class_counts.
 enum class char_class { lowercase, uppercase, digit, punctuation, none };

@@ -60,7 +60,7 @@ void check_uniform(int n, keystream_generator& generator) {
 }
 
 TEST(Uniformity, CharactersAndPositionsAreEquallyLikely) {
-  keystream_generator generator = seeded_generator(20261215);
+  keystream_generator generator{numbered_key(20261215)};
   for (const int n : {6, 9, 12, 15, 50}) {
     check_uniform(n, generator);
   }

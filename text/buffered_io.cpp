@@ -5,6 +5,34 @@
 
 namespace passmint {
 
+namespace {
+
+void reset(output_channel& out) {
+  wipe_memory(out.buffer.data(), out.used);
+  out.memory_used = 0;
+  out.failed = false;
+  out.error = 0;
+  out.used = 0;
+}
+
+}  // namespace
+
+void open_writer(output_channel& out, int fd) {
+  reset(out);
+  out.fd = fd;
+  out.memory = {};
+  out.line_end = console_line_end();
+  out.is_terminal = is_terminal(fd);
+}
+
+void open_writer(output_channel& out, std::span<char> memory) {
+  reset(out);
+  out.fd = -1;
+  out.memory = memory;
+  out.line_end = "\n";
+  out.is_terminal = false;
+}
+
 void write_text(output_channel& out, std::string_view text) {
   while (!text.empty()) {
     if (out.used == out.buffer.size() && !flush(out)) {

@@ -29,6 +29,12 @@ struct output_channel {
   std::array<char, console_buffer_size> buffer{};
 };
 
+// A writer to descriptor `fd`, with the platform's line end.
+void open_writer(output_channel& out, int fd);
+
+// A writer into `memory`, with LF line ends; `memory` must outlive it.
+void open_writer(output_channel& out, std::span<char> memory);
+
 // Queues text for output.
 void write_text(output_channel& out, std::string_view text);
 
