@@ -15,9 +15,9 @@
 #include "composition/password.h"
 #include "composition/uniform_index.h"
 #include "dialogue/answer.h"
-#include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
 #include "tests/test_support.h"
+#include "text/buffered_io.h"
 
 namespace passmint {
 namespace {

@@ -6,17 +6,15 @@
 namespace passmint {
 namespace {
 
-// Rounds a non-negative double to the nearest whole number, a tie going to
-// the even neighbour: what nearbyint does in the default rounding mode,
-// done here so that the program needs nothing of libm, one shared library
-// less to load at every start of a dynamically linked build. Below 2^31
-// the whole part converts exactly and the fraction is exact too, so the
-// comparisons see the product itself.
-int round_half_to_even(double value) {
-  constexpr double half = 0.5;
-  int whole = static_cast<int>(value);  // truncation: the floor, as value >= 0
-  const double fraction = value - static_cast<double>(whole);
-  if (fraction > half || (fraction == half && whole % 2 != 0)) {
+// A non-negative number of tenths rounded to the nearest whole number, a
+// tie going to the even neighbour. 0.3 n and 0.2 n are whole numbers of
+// tenths, so in integers they round exactly as the products would.
+int round_tenths_half_to_even(int tenths) {
+  constexpr int tenths_per_unit = 10;
+  constexpr int half = 5;
+  int whole = tenths / tenths_per_unit;
+  const int rest = tenths % tenths_per_unit;
+  if (rest > half || (rest == half && whole % 2 != 0)) {
     ++whole;
   }
   return whole;
@@ -34,8 +32,8 @@ password_text::~password_text() {
 }
 
 pair_targets pair_targets_for(int n) {
-  // Half to even: std::round would send 4.5 (n = 15) to 5.
-  return {round_half_to_even(0.3 * n), round_half_to_even(0.2 * n)};
+  // Half to even: rounding half up would send 4.5 (n = 15) to 5.
+  return {round_tenths_half_to_even(3 * n), round_tenths_half_to_even(2 * n)};
 }
 
 class_counts class_counts_for(int n) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string_view>
 
@@ -22,7 +23,8 @@ inline constexpr std::string_view uppercase_letters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr std::string_view decimal_digits = "0123456789";
 // Every printable ASCII character that is neither a letter, a digit nor the
-// space, in ascending code order.
+// space, in ascending code order: the punctuation pool unless the caller
+// names a set of its own.
 inline constexpr std::string_view punctuation_marks =
     "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
 
@@ -35,7 +37,9 @@ struct class_counts {
 };
 
 // The lowercase/uppercase pair target (part1) and the digit/punctuation pair
-// target (part2) for length n: 0.3 n and 0.2 n rounded half to even.
+// target (part2) for length n: 0.3 n and 0.2 n rounded half to even. For an
+// even n the password holds part1 characters of each letter class and
+// part2 of digits and of punctuation.
 struct pair_targets {
   int part1;
   int part2;
@@ -69,66 +73,49 @@ struct password_text {
 // drop as a dead store.
 void wipe_memory(void* data, std::size_t size);
 
-// A password of length n in [min_length, max_length], drawn with `generator`.
+// A password of length n in [min_length, max_length], drawn with
+// `generator`. Its punctuation comes from `punctuation`, distinct
+// characters that are not letters or digits, at least as many as
+// class_counts_for(n) takes and at most as many as punctuation_marks holds.
 template <std::uniform_random_bit_generator G>
-password_text compose_password(int n, G& generator);
+password_text compose_password(
+    int n, G& generator, std::string_view punctuation = punctuation_marks);
 
 // --- implementation ---
 
 template <std::uniform_random_bit_generator G>
-password_text compose_password(int n, G& generator) {
-  static_assert(generator_span<G>() == 0 ||
-                    generator_span<G>() >= punctuation_marks.size(),
+password_text compose_password(int n, G& generator,
+                               std::string_view punctuation) {
+  static_assert(generator_span<G>() >= punctuation_marks.size(),
                 "the generator must yield at least as many values as the "
                 "largest pool holds");
+  // The four pools. Each class takes the first characters of its pool in a
+  // uniform shuffle, so a Fisher-Yates shuffle is run only as far as that.
   std::array<char, lowercase_letters.size()> s1{};
   std::array<char, uppercase_letters.size()> s2{};
   std::array<char, decimal_digits.size()> s3{};
   std::array<char, punctuation_marks.size()> s4{};
-  lowercase_letters.copy(s1.data(), s1.size());
-  uppercase_letters.copy(s2.data(), s2.size());
-  decimal_digits.copy(s3.data(), s3.size());
-  punctuation_marks.copy(s4.data(), s4.size());
-
-  shuffle_in_place(s1.data(), s1.size(), generator);
-  shuffle_in_place(s2.data(), s2.size(), generator);
-  shuffle_in_place(s3.data(), s3.size(), generator);
-  shuffle_in_place(s4.data(), s4.size(), generator);
-
-  const pair_targets targets = pair_targets_for(n);
-  const auto part1 = static_cast<std::size_t>(targets.part1);
-  const auto part2 = static_cast<std::size_t>(targets.part2);
   const class_counts counts = class_counts_for(n);
-  const auto lowercase = static_cast<std::size_t>(counts.lowercase);
-  const auto punctuation = static_cast<std::size_t>(counts.punctuation);
+  const struct {
+    std::string_view characters;
+    char* pool;
+    int taken;
+  } classes[] = {{lowercase_letters, s1.data(), counts.lowercase},
+                 {uppercase_letters, s2.data(), counts.uppercase},
+                 {decimal_digits, s3.data(), counts.digits},
+                 {punctuation, s4.data(), counts.punctuation}};
 
   password_text password;
-  char* const sequence = password.characters.data();
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < part1; ++i) {
-    sequence[size++] = s1[i];
-    sequence[size++] = s2[i];
+  for (const auto& c : classes) {
+    const auto size = static_cast<std::uint32_t>(c.characters.size());
+    const auto taken = static_cast<std::uint32_t>(c.taken);
+    c.characters.copy(c.pool, size);
+    shuffle_front(c.pool, size, taken, generator);
+    std::memcpy(password.characters.data() + password.length, c.pool, taken);
+    password.length += taken;
   }
-  for (std::size_t i = 0; i < part2; ++i) {
-    sequence[size++] = s3[i];
-    sequence[size++] = s4[i];
-  }
-  // An odd length leaves the pairs one short of n or one over; one class
-  // takes the next character of its shuffled pool or gives up its last one
-  // (see class_counts_for for which). Giving up moves the sequence's last
-  // character into the freed place; the final shuffle makes order moot.
-  if (lowercase > part1) {
-    sequence[size++] = s1[part1];
-  } else if (punctuation > part2) {
-    sequence[size++] = s4[part2];
-  } else if (lowercase < part1) {
-    sequence[2 * (part1 - 1)] = sequence[size - 1];
-    --size;
-  } else if (punctuation < part2) {
-    --size;
-  }
-  shuffle_in_place(sequence, static_cast<std::uint32_t>(size), generator);
-  password.length = size;
+  const auto length = static_cast<std::uint32_t>(password.length);
+  shuffle_front(password.characters.data(), length, length, generator);
 
   wipe_memory(s1.data(), s1.size());
   wipe_memory(s2.data(), s2.size());

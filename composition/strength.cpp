@@ -1,62 +1,66 @@
 // SPDX-License-Identifier: ISC
 #include "composition/strength.h"
 
-#include <array>
-#include <cmath>
-#include <cstddef>
-#include <cstdio>
-
-#include "composition/password.h"
+#include <cstdint>
 
 namespace passmint {
 namespace {
 
-// log2(k!) as an exact sum of logarithms: no overflow for the 50! a long
-// password needs, and none of lgamma's approximation error.
-double log2_factorial(int k) {
-  double sum = 0.0;
-  for (int i = 2; i <= k; ++i) {
-    sum += std::log2(i);
+// log2 of x >= 1 in plain arithmetic, so that the program needs nothing of
+// libm: halving finds the power of two exactly, and the rest m in [1, 2)
+// gives ln m = 2 atanh((m - 1) / (m + 1)), whose series has terms below
+// 3^-2k there, full double precision within 20 of them.
+double log2_of(double x) {
+  constexpr double ln2 = 0.693147180559945309417232121458176568;
+  constexpr int series_terms = 20;
+  double power = 0.0;
+  while (x >= 2.0) {
+    x /= 2.0;
+    power += 1.0;
   }
-  return sum;
+  const double y = (x - 1.0) / (x + 1.0);
+  double term = y;
+  double sum = 0.0;
+  for (int k = 0; k < series_terms; ++k) {
+    sum += term / (2 * k + 1);
+    term *= y * y;
+  }
+  return power + 2.0 * sum / ln2;
 }
 
-// log2 of the number of ways to pick k of m distinct characters.
-double log2_choose(std::size_t m, int k) {
-  const int whole = static_cast<int>(m);
-  return log2_factorial(whole) - log2_factorial(k) - log2_factorial(whole - k);
+// The number of ways to pick k of m distinct characters, exactly: every
+// partial product C(m - k + i, i) is a whole number, and for pools of up
+// to 32 characters none comes near 2^64.
+std::uint64_t choose(std::size_t m, int k) {
+  std::uint64_t ways = 1;
+  const auto picked = static_cast<std::uint64_t>(k);
+  for (std::uint64_t i = 1; i <= picked; ++i) {
+    ways = ways * (m - picked + i) / i;
+  }
+  return ways;
 }
 
 }  // namespace
 
-double password_bits(int n) {
+double password_bits(int n, std::size_t punctuation_size) {
   // A password takes a set of characters from each pool (the first ones of
   // a uniformly shuffled pool) and puts them in a uniformly shuffled order.
   // The pools are disjoint and no character repeats, so every choice of
   // sets and every order gives a different password.
   const class_counts counts = class_counts_for(n);
-  return log2_choose(lowercase_letters.size(), counts.lowercase) +
-         log2_choose(uppercase_letters.size(), counts.uppercase) +
-         log2_choose(decimal_digits.size(), counts.digits) +
-         log2_choose(punctuation_marks.size(), counts.punctuation) +
-         log2_factorial(n);
-}
-
-std::string strength_table() {
-  std::string table =
-      "| length | lowercase | uppercase | digits | punctuation | bits  |\n"
-      "| -----: | --------: | --------: | -----: | ----------: | ----: |\n";
-  for (int n = min_length; n <= max_length; ++n) {
-    const class_counts counts = class_counts_for(n);
-    // Wide enough for any int, so the row can never be cut short.
-    std::array<char, 128> row{};
-    std::snprintf(row.data(), row.size(),
-                  "| %6d | %9d | %9d | %6d | %11d | %5.1f |\n", n,
-                  counts.lowercase, counts.uppercase, counts.digits,
-                  counts.punctuation, password_bits(n));
-    table += row.data();
+  double bits =
+      log2_of(static_cast<double>(
+          choose(lowercase_letters.size(), counts.lowercase))) +
+      log2_of(static_cast<double>(
+          choose(uppercase_letters.size(), counts.uppercase))) +
+      log2_of(
+          static_cast<double>(choose(decimal_digits.size(), counts.digits))) +
+      log2_of(
+          static_cast<double>(choose(punctuation_size, counts.punctuation)));
+  for (int i = 2; i <= n; ++i) {
+    bits += log2_of(i);
   }
-  return table;
+  return bits;
 }
 
 }  // namespace passmint

@@ -19,10 +19,10 @@
 
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
-#include "text/buffered_io.h"
 #include "dialogue/dialogue.h"
 #include "fuzz/reference_answer.h"
 #include "tests/test_support.h"
+#include "text/buffered_io.h"
 
 namespace {
 

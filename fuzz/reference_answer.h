@@ -9,8 +9,8 @@
 
 #include "composition/password.h"
 #include "dialogue/answer.h"
-#include "text/code_points.h"
 #include "tests/unicode_reference.h"
+#include "text/code_points.h"
 
 namespace passmint::fuzzing {
 

@@ -358,7 +358,8 @@ TEST(chi_square_routine, matches_known_critical_values) {
 
 TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
   const int n = GetParam();
-  const survey found = survey_length(n, passwords_per_length, system_generator());
+  const survey found =
+      survey_length(n, passwords_per_length, system_generator());
   for (const confirmed_failure& failure : found.failures) {
     ADD_FAILURE() << std::fixed << std::setprecision(2) << "length " << n
                   << ", " << failure.name << ": " << failure.first

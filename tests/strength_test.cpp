@@ -9,6 +9,7 @@
 #include <string>
 
 #include "composition/password.h"
+#include "composition/strength_table.h"
 
 namespace passmint {
 namespace {
@@ -45,6 +46,13 @@ TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
     EXPECT_EQ(counts.punctuation, c.counts.punctuation);
     EXPECT_NEAR(password_bits(c.n), c.bits, 1e-9);
   }
+}
+
+TEST(StrengthTest, FollowsTheSizeOfThePunctuationSet) {
+  // Sixteen characters take three punctuation marks: C(32, 3) = 4960 ways
+  // from all 32, C(8, 3) = 56 from a set of eight.
+  EXPECT_NEAR(password_bits(16) - password_bits(16, 8),
+              std::log2(4960.0 / 56.0), 1e-9);
 }
 
 TEST(StrengthTest, GrowsWithEveryCharacter) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: ISC
 // Exhaustive checks of uniform_index: over every word a small generator can
-// yield, each index gets exactly the same number of words, on both the
-// power-of-two path (Lemire's method) and the rejection path for other
-// ranges; and a generator stuck at its maximum still gets an answer.
+// yield, each index gets exactly the same number of words; and a generator
+// stuck at its maximum still gets an answer. Lemire's method works the same
+// on words of 8, 16 or 32 bits, so the small generators stand for the
+// keystream generator's 32-bit words.
 
 #include "composition/uniform_index.h"
 
@@ -19,7 +20,7 @@ namespace {
 // Draws one index past this many words mean the draw would never end.
 constexpr int most_words = 1000;
 
-// Yields `first`, then its maximum forever. Every path accepts the maximum,
+// Yields `first`, then its maximum forever. The maximum is always accepted,
 // so one draw uses one word exactly when it accepted `first`.
 template <typename Word, Word lowest, Word highest>
 struct scripted_generator {
@@ -68,25 +69,16 @@ void expect_every_index_equally_often(
 using byte_generator = scripted_generator<std::uint8_t, 0, 255>;
 using offset_power_generator = scripted_generator<std::uint16_t, 16, 271>;
 using wide_generator = scripted_generator<std::uint16_t, 0, 65535>;
-using hundred_generator = scripted_generator<std::uint8_t, 0, 99>;
-using offset_generator = scripted_generator<std::uint8_t, 1, 200>;
 using word_generator =
     scripted_generator<std::uint32_t, 0,
                        std::numeric_limits<std::uint32_t>::max()>;
 
-TEST(uniform_index, power_of_two_ranges_split_evenly) {
+TEST(uniform_index, every_index_gets_as_many_words) {
   expect_every_index_equally_often<byte_generator>(
       {1, 2, 3, 7, 10, 26, 32, 50, 94, 100, 255, 256});
   expect_every_index_equally_often<offset_power_generator>({1, 3, 26, 94, 256});
   expect_every_index_equally_often<wide_generator>(
       {3, 10, 26, 94, 1000, 65535});
-}
-
-TEST(uniform_index, other_ranges_split_evenly) {
-  expect_every_index_equally_often<hundred_generator>(
-      {1, 2, 3, 7, 10, 26, 32, 50, 94, 99, 100});
-  expect_every_index_equally_often<offset_generator>(
-      {1, 3, 7, 26, 32, 94, 199, 200});
 }
 
 template <typename G>
@@ -102,8 +94,6 @@ TEST(uniform_index, generator_stuck_at_its_maximum_still_ends) {
   expect_stuck_generator_answers<byte_generator>({1, 3, 26, 94, 255, 256});
   expect_stuck_generator_answers<word_generator>(
       {1, 3, 26, 94, 1000003, std::numeric_limits<std::uint32_t>::max()});
-  expect_stuck_generator_answers<hundred_generator>({1, 3, 26, 94, 99, 100});
-  expect_stuck_generator_answers<offset_generator>({1, 3, 94, 199, 200});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 // Prints the README's strength table, so that the README can be brought up
 // to date whenever the composition changes.
-#include <cstdio>
+#include "composition/strength_table.h"
 
-#include "composition/strength.h"
+#include <cstdio>
 
 int main() {
   const std::string table = passmint::strength_table();
