@@ -151,25 +151,25 @@ void classify_long_line(benchmark::State& state, std::string_view unit) {
     line += unit;
   }
   for (auto _ : state) {
-    length_classifier classifier;
+    number_reader reader;
     std::string_view rest = line;
     while (!rest.empty()) {
       const std::string_view piece = rest.substr(0, console_buffer_size);
-      feed(classifier, piece);
+      feed(reader, piece);
       rest.remove_prefix(piece.size());
     }
-    benchmark::DoNotOptimize(finish(classifier));
+    benchmark::DoNotOptimize(finish(reader));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK_CAPTURE(classify_long_line, ascii_spaces, " ");
 BENCHMARK_CAPTURE(classify_long_line, ascii_digits, "7");
-// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes, and a category look-up
-// for each of the eight digits from its run's zero up to it.
+// U+0667 ARABIC-INDIC DIGIT SEVEN: two UTF-8 bytes; its run's zero is found
+// once and then remembered.
 BENCHMARK_CAPTURE(classify_long_line, arabic_indic_digits, "\xd9\xa7");
 // U+1D7FF MATHEMATICAL MONOSPACE DIGIT NINE: four UTF-8 bytes, and the
-// longest walk back to a run's start (49 code points) for its value.
+// longest walk back to a run's start (49 code points), once.
 BENCHMARK_CAPTURE(classify_long_line, mathematical_digits, "\xf0\x9d\x9f\xbf");
 // U+3000 IDEOGRAPHIC SPACE: three UTF-8 bytes of white space.
 BENCHMARK_CAPTURE(classify_long_line, ideographic_spaces, "\xe3\x80\x80");

@@ -29,7 +29,7 @@ length_answer ask_length(line_reader& in, output_channel& out) {
   std::string_view prompt = length_prompt;
   for (;;) {
     write_text(out, prompt);
-    length_classifier answer;
+    number_reader answer;
     const read_status status = read_line(in, out, answer);
     if (out.failed) {
       return {0, exit_failure};
@@ -51,7 +51,7 @@ length_answer ask_length(line_reader& in, output_channel& out) {
       end_line(out);
       return {0, end_for(status)};
     }
-    const length_verdict verdict = finish(answer);
+    const length_verdict verdict = classify_length(finish(answer));
     switch (verdict.kind) {
       case answer_kind::not_a_number:
         write_line(out, not_a_number_refusal);

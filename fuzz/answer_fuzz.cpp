@@ -55,16 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const passmint::length_verdict expected =
       passmint::fuzzing::reference_verdict(answer);
 
-  passmint::length_classifier classifier;
+  passmint::number_reader reader;
   std::string_view rest = answer;
   while (!rest.empty()) {
     state = next_piece_state(state);
     const std::size_t piece = state % (largest_piece + 1U);
     const std::size_t taken = piece < rest.size() ? piece : rest.size();
-    passmint::feed(classifier, rest.substr(0, taken));
+    passmint::feed(reader, rest.substr(0, taken));
     rest.remove_prefix(taken);
   }
-  const passmint::length_verdict pieces = passmint::finish(classifier);
+  const passmint::length_verdict pieces =
+      passmint::classify_length(passmint::finish(reader));
   const passmint::length_verdict whole = passmint::classify_length(answer);
 
   check(pieces.kind == expected.kind, "kind, fed in pieces", answer);

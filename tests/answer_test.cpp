@@ -91,10 +91,13 @@ TEST(Conversion, ClassifiesEveryFormOfAnswer) {
       {"\u096a\u0968", accepted, 42},  // Devanagari
       {"\uff11\uff15", accepted, 15},  // fullwidth
       {"\U0001d7d8", below, 0},        // mathematical double-struck 0
-      {"1\u0663", accepted, 13},       // scripts may mix
-      {"\u00b2", not_a_number, 0},     // superscript two is No, not Nd
-      {"\u2166", not_a_number, 0},     // Roman numeral seven is Nl
-      {"\u4e03", not_a_number, 0},     // CJK seven is Lo
+      // Adjacent runs of mathematical digits: bold 9, then double-struck 0.
+      {"\U0001d7d7\U0001d7d8", above, 0},
+      {"\U0001d7d8\U0001d7d7", accepted, 9},
+      {"1\u0663", accepted, 13},    // scripts may mix
+      {"\u00b2", not_a_number, 0},  // superscript two is No, not Nd
+      {"\u2166", not_a_number, 0},  // Roman numeral seven is Nl
+      {"\u4e03", not_a_number, 0},  // CJK seven is Lo
       // Other number notations.
       {"12abc", not_a_number, 0},
       {"abc", not_a_number, 0},
@@ -152,10 +155,10 @@ TEST(Conversion, GivesTheSameVerdictWhateverTheChunks) {
   for (const std::string_view answer : answers) {
     const length_verdict whole = classify_length(answer);
     for (std::size_t split = 0; split <= answer.size(); ++split) {
-      length_classifier classifier;
-      feed(classifier, answer.substr(0, split));
-      feed(classifier, answer.substr(split));
-      const length_verdict pieces = finish(classifier);
+      number_reader reader;
+      feed(reader, answer.substr(0, split));
+      feed(reader, answer.substr(split));
+      const length_verdict pieces = classify_length(finish(reader));
       EXPECT_EQ(pieces.kind, whole.kind) << answer << " split at " << split;
       EXPECT_EQ(pieces.length, whole.length) << answer << " split at " << split;
     }

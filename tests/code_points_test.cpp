@@ -21,7 +21,8 @@ static_assert(testing::not_decoded == no_code_point);
 
 // Every code point's White_Space and decimal digit value, as the program
 // derives them from utf8proc's categories, against the Unicode Character
-// Database of the same version.
+// Database of the same version; the digit value also as the number reader
+// asks for it, remembering the run of the code point before.
 TEST(CodePoints, FollowTheUnicodeCharacterDatabase) {
   const testing::unicode_data database =
       testing::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
@@ -31,16 +32,19 @@ TEST(CodePoints, FollowTheUnicodeCharacterDatabase) {
       << "the database and the library describe different Unicode versions";
   int mismatches = 0;
   constexpr int shown = 10;
+  char32_t zero = U'0';
   for (char32_t c = 0; c < code_point_count; ++c) {
     const bool space = is_white_space(c);
     const int digit = decimal_digit_value(c);
-    if (space != database.white_space[c] || digit != database.decimal[c]) {
+    const int remembered = decimal_digit_value(c, zero);
+    if (space != database.white_space[c] || digit != database.decimal[c] ||
+        remembered != digit) {
       if (++mismatches <= shown) {
         ADD_FAILURE() << std::hex << "U+" << static_cast<std::uint32_t>(c)
                       << ": white space " << space << ", digit " << std::dec
-                      << digit << "; the database says "
-                      << database.white_space[c] << ", "
-                      << int{database.decimal[c]};
+                      << digit << " (" << remembered << " remembering a run)"
+                      << "; the database says " << database.white_space[c]
+                      << ", " << int{database.decimal[c]};
       }
     }
   }

@@ -6,14 +6,10 @@
 namespace passmint {
 namespace {
 
-constexpr char32_t space = U' ';
 constexpr char32_t ascii_limit = 0x80;
-constexpr char32_t character_tabulation = U'\t';
-constexpr char32_t carriage_return = U'\r';
 constexpr char32_t next_line = U'\u0085';
-constexpr char32_t ascii_zero = U'0';
-constexpr char32_t ascii_nine = U'9';
 constexpr std::size_t longest_sequence = 4;
+constexpr char32_t digits_per_run = 10;
 
 utf8proc_category_t category(char32_t c) {
   return utf8proc_category(static_cast<utf8proc_int32_t>(c));
@@ -60,8 +56,7 @@ std::size_t encode_utf8(char32_t c, char* out) {
 // far keeps to this, and the tests hold it to the Unicode Character
 // Database's own list for the version in use.
 bool is_white_space(char32_t c) {
-  if ((c >= character_tabulation && c <= carriage_return) || c == space ||
-      c == next_line) {
+  if ((c >= U'\t' && c <= U'\r') || c == U' ' || c == next_line) {
     return true;
   }
   // ASCII, nearly every answer, has no other white space.
@@ -84,9 +79,13 @@ bool is_white_space(char32_t c) {
 // runs in a row) each start again at 0. So a digit's value is its distance
 // from the first of its stretch of Nd code points, modulo ten; the longest
 // stretch, the mathematical digits, is 50 long.
-int decimal_digit_value(char32_t c) {
-  if (c >= ascii_zero && c <= ascii_nine) {
-    return static_cast<int>(c - ascii_zero);
+int decimal_digit_value(char32_t c, char32_t& zero) {
+  if (c >= zero && c - zero < digits_per_run) {
+    return static_cast<int>(c - zero);
+  }
+  if (c >= U'0' && c <= U'9') {
+    zero = U'0';
+    return static_cast<int>(c - U'0');
   }
   if (c < ascii_limit || !is_decimal_digit(c)) {
     return -1;
@@ -95,7 +94,14 @@ int decimal_digit_value(char32_t c) {
   while (first > 0 && is_decimal_digit(first - 1)) {
     --first;
   }
-  return static_cast<int>((c - first) % 10);
+  const auto value = static_cast<int>((c - first) % digits_per_run);
+  zero = c - static_cast<char32_t>(value);
+  return value;
+}
+
+int decimal_digit_value(char32_t c) {
+  char32_t zero = U'0';
+  return decimal_digit_value(c, zero);
 }
 
 std::string_view unicode_version() { return utf8proc_unicode_version(); }

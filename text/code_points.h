@@ -29,6 +29,12 @@ bool is_white_space(char32_t c);
 // category Nd; otherwise -1.
 int decimal_digit_value(char32_t c);
 
+// The same, where `zero` is the zero of the run of ten digits that the last
+// digit came from, and is kept up to date: a digit of that run is valued
+// without a look-up, so that a long number of one script costs about what
+// an ASCII one does. Start it at U'0'.
+int decimal_digit_value(char32_t c, char32_t& zero);
+
 // The version of Unicode whose character data the two properties follow.
 std::string_view unicode_version();
 
