@@ -55,4 +55,6 @@ bool seed_generator(std::optional<keystream_generator>& generator,
   return true;
 }
 
+std::string_view libsodium_version() { return sodium_version_string(); }
+
 }  // namespace passmint

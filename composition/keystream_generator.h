@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "system/system.h"
 
@@ -64,6 +65,9 @@ struct keystream_generator {
 // (`error` says why) or libsodium cannot start (`error` is 0).
 bool seed_generator(std::optional<keystream_generator>& generator,
                     system_error& error);
+
+// The version of libsodium, whose ChaCha20 makes the keystream.
+std::string_view libsodium_version();
 
 }  // namespace passmint
 

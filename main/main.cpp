@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: ISC
-// passmint's entry: readies the process, keys the generator, holds the
-// dialogue on the standard streams and turns how it ended into the exit
-// status. Every failure is reported here, once, on standard error.
+// passmint's entry: readies the process, reads the command line, keys the
+// generator, runs the dialogue or the command on the standard streams and
+// turns how it ended into the exit status. Every failure is reported here,
+// once, on standard error.
 
 #include <optional>
 
+#include "command/command.h"
+#include "command/command_line.h"
 #include "composition/keystream_generator.h"
 #include "dialogue/dialogue.h"
 #include "system/system.h"
@@ -19,36 +22,83 @@ constinit line_reader in;
 constinit output_channel out;
 constinit std::optional<keystream_generator> generator;
 
-void report_write_failure() {
-  report_failure(out.error != 0
-                     ? "cannot write to standard output"
-                     : "cannot write to standard output: no bytes written",
-                 out.error);
+void report_usage_error(const command_request& request) {
+  report_failure({request.problem.data(), request.problem_length}, 0);
+  system_error ignored = 0;
+  for (const std::string_view part : {usage_hint, console_line_end()}) {
+    write_output(standard_error, part.data(), part.size(), ignored);
+  }
 }
 
-exit_status run() {
-  if (!prepare_process()) {
-    return exit_failure;
-  }
+exit_status seed() {
   system_error error = 0;
   if (!seed_generator(generator, error)) {
     report_failure(error != 0 ? entropy_failure : "cannot start libsodium",
                    error);
     return exit_failure;
   }
-  open_reader(in, standard_input);
+  return exit_success;
+}
+
+// Runs what the command line asks for once it is known to make sense.
+exit_status perform(const command_request& request) {
+  switch (request.action) {
+    case command_action::help:
+      write_help(out);
+      return exit_success;
+    case command_action::version:
+      write_version(out);
+      return exit_success;
+    case command_action::passwords:
+      if (seed() != exit_success) {
+        return exit_failure;
+      }
+      if (request.verbose) {
+        report_strength(request);
+      }
+      return write_passwords(request, out, *generator);
+    case command_action::dialogue:
+      if (!route_interrupts_to_reads() || seed() != exit_success) {
+        return exit_failure;
+      }
+      open_reader(in, standard_input);
+      return run_dialogue(in, out, *generator);
+    case command_action::usage_error:
+      break;
+  }
+  return exit_usage;
+}
+
+exit_status run(int argc, char** argv) {
+  std::span<const char* const> arguments;
+  if (!prepare_process() || !program_arguments(argc, argv, arguments)) {
+    return exit_failure;
+  }
+  const command_request request = parse_command_line(arguments);
+  if (request.action == command_action::usage_error) {
+    report_usage_error(request);
+    return exit_usage;
+  }
   open_writer(out, standard_output);
-  const exit_status status = run_dialogue(in, out, *generator);
+  const exit_status status = perform(request);
   flush(out);
   generator.reset();
 
   // A failed write is reported first: a read error that may follow it is
-  // only its consequence.
+  // only its consequence. A command's reader that stops early (a pipe into
+  // head) is the reader's choice, not a fault.
   if (out.failed) {
-    report_write_failure();
+    if (request.action != command_action::dialogue &&
+        reader_has_gone(out.error)) {
+      end_as_reader_gone();
+    }
+    report_failure(out.error != 0
+                       ? "cannot write to standard output"
+                       : "cannot write to standard output: no bytes written",
+                   out.error);
     return exit_failure;
   }
-  if (status == exit_failure) {
+  if (status == exit_failure && in.failed) {
     report_failure("cannot read standard input", in.error);
   }
   return status;
@@ -57,10 +107,8 @@ exit_status run() {
 }  // namespace
 }  // namespace passmint
 
-// passmint takes no arguments and reads no environment: it only talks on
-// standard input and output.
-int main() {
-  const passmint::exit_status status = passmint::run();
+int main(int argc, char** argv) {
+  const passmint::exit_status status = passmint::run(argc, argv);
   if (status == passmint::exit_interrupted) {
     passmint::end_as_interrupted();
   }

@@ -44,30 +44,6 @@ bool hold_closed_standard_descriptors() {
   return true;
 }
 
-// Routes SIGINT to the waits for input: blocked everywhere else, and caught
-// without restarting while a read waits, so Ctrl-C ends that wait and can
-// never slip in between a check and a blocking read. A SIGINT that the
-// parent left ignored (a background job) stays ignored.
-void route_interrupts() {
-  sigset_t interrupt_only;
-  sigemptyset(&interrupt_only);
-  sigaddset(&interrupt_only, SIGINT);
-  sigprocmask(SIG_BLOCK, &interrupt_only, &wait_mask);
-  sigdelset(&wait_mask, SIGINT);
-  interrupts_routed = true;
-
-  struct sigaction previous {};
-  sigaction(SIGINT, nullptr, &previous);
-  if (previous.sa_handler == SIG_IGN) {
-    return;
-  }
-  struct sigaction catcher {};
-  catcher.sa_handler = note_interrupt;
-  sigemptyset(&catcher.sa_mask);
-  catcher.sa_flags = 0;
-  sigaction(SIGINT, &catcher, nullptr);
-}
-
 // Waits until `fd` has input, an end or an error to report. Returns false
 // when the user interrupted the wait.
 bool wait_for_input(int fd) {
@@ -110,7 +86,41 @@ bool prepare_process() {
   // they become write errors (EPIPE, EFBIG) that are reported.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  route_interrupts();
+  return true;
+}
+
+// SIGINT is blocked everywhere but in the waits for input, where it is
+// caught without restarting, so Ctrl-C ends that wait and can never slip in
+// between a check and a blocking read. A SIGINT that the parent left
+// ignored (a background job) stays ignored.
+bool route_interrupts_to_reads() {
+  sigset_t interrupt_only;
+  sigemptyset(&interrupt_only);
+  sigaddset(&interrupt_only, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt_only, &wait_mask);
+  sigdelset(&wait_mask, SIGINT);
+  interrupts_routed = true;
+
+  struct sigaction previous {};
+  sigaction(SIGINT, nullptr, &previous);
+  if (previous.sa_handler == SIG_IGN) {
+    return true;
+  }
+  struct sigaction catcher {};
+  catcher.sa_handler = note_interrupt;
+  sigemptyset(&catcher.sa_mask);
+  catcher.sa_flags = 0;
+  if (sigaction(SIGINT, &catcher, nullptr) != 0) {
+    report_failure("cannot catch interrupts", static_cast<system_error>(errno));
+    return false;
+  }
+  return true;
+}
+
+bool program_arguments(int argc, char** argv,
+                       std::span<const char* const>& arguments) {
+  arguments = {argv + (argc > 0 ? 1 : 0),
+               static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
   return true;
 }
 
@@ -204,6 +214,14 @@ void report_failure(std::string_view what, system_error error) {
   }
   system_error ignored = 0;
   write_output(STDERR_FILENO, line.data(), size, ignored);
+}
+
+bool reader_has_gone(system_error error) { return error == EPIPE; }
+
+void end_as_reader_gone() {
+  signal(SIGPIPE, SIG_DFL);
+  raise(SIGPIPE);
+  std::_Exit(exit_success);
 }
 
 void end_as_interrupted() {

@@ -7,9 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 
 #include "system/system.h"
 #include "text/utf16.h"
+
+// The C runtime's parser of the UTF-16 command line, which msvcrt.dll
+// exports and mingw-w64's start-up code calls for wmain.
+struct _startupinfo {
+  int newmode;
+};
+extern "C" __declspec(dllimport) int __cdecl __wgetmainargs(
+    int* count, wchar_t*** arguments, wchar_t*** environment, int wildcards,
+    _startupinfo* startup);
 
 namespace passmint {
 namespace {
@@ -146,7 +157,50 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
 
 }  // namespace
 
-bool prepare_process() {
+bool prepare_process() { return true; }
+
+bool program_arguments(int /*argc*/, char** /*argv*/,
+                       std::span<const char* const>& arguments) {
+  // The C runtime's own reading of the UTF-16 command line, the one wmain
+  // would be given; then each argument as UTF-8, in one block that lives
+  // as long as the process.
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  _startupinfo startup{};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startup) < 0 ||
+      count < 1) {
+    report_failure("cannot read the command line", ERROR_BAD_ARGUMENTS);
+    return false;
+  }
+  std::size_t units = 0;
+  for (int i = 1; i < count; ++i) {
+    units += std::wcslen(wide[i]) + 1;
+  }
+  const auto list_size = static_cast<std::size_t>(count) * sizeof(char*);
+  auto* const block =
+      static_cast<char*>(std::malloc(list_size + utf8_bytes_per_unit * units));
+  if (block == nullptr) {
+    report_failure("cannot read the command line", ERROR_OUTOFMEMORY);
+    return false;
+  }
+  auto** const list = reinterpret_cast<const char**>(block);
+  char* text = block + list_size;
+  for (int i = 1; i < count; ++i) {
+    list[i - 1] = text;
+    utf16_decoder decoder;
+    // wchar_t is a UTF-16 unit on Windows.
+    const std::u16string_view argument(
+        reinterpret_cast<const char16_t*>(wide[i]), std::wcslen(wide[i]));
+    text += decode_utf16(decoder, argument, text);
+    text += finish_utf16(decoder, text);
+    *text++ = '\0';
+  }
+  arguments = {list, static_cast<std::size_t>(count - 1)};
+  return true;
+}
+
+bool route_interrupts_to_reads() {
   interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const HANDLE process = GetCurrentProcess();
   InitializeCriticalSection(&cancel_lock);
@@ -280,5 +334,11 @@ void report_failure(std::string_view what, system_error error) {
 }
 
 void end_as_interrupted() { ExitProcess(control_c_exit); }
+
+bool reader_has_gone(system_error error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
+void end_as_reader_gone() { ExitProcess(EXIT_SUCCESS); }
 
 }  // namespace passmint

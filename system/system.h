@@ -18,6 +18,7 @@ namespace passmint {
 enum exit_status : int {
   exit_success = 0,
   exit_failure = 1,  // the system failed the run; reported on standard error
+  exit_usage = 2,    // the command line made no sense; reported likewise
   exit_interrupted = 130,
 };
 
@@ -31,14 +32,26 @@ enum class read_status { line, ended, interrupted, failed };
 
 inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
 
 // Makes the process ready for a run: a closed standard descriptor is held
-// open so that nothing the run opens can take its place, a closed pipe or
-// an exceeded file-size limit becomes a write error instead of a silent
-// death, and an interrupt can reach the program only while it waits for
-// input. Returns false after reporting on standard error when that cannot
+// open so that nothing the run opens can take its place, and a closed pipe
+// or an exceeded file-size limit becomes a write error instead of a silent
+// death. Returns false after reporting on standard error when that cannot
 // be done.
 bool prepare_process();
+
+// The arguments after the program's name, in UTF-8: `argv` itself on POSIX
+// systems; on Windows, read again from the UTF-16 command line, so that
+// they arrive as typed whatever the code page. Returns false after
+// reporting on standard error when they cannot be had.
+bool program_arguments(int argc, char** argv,
+                       std::span<const char* const>& arguments);
+
+// From here on an interrupt (Ctrl-C) reaches the program only while it
+// waits for input, where read_input reports it; elsewhere it waits. For the
+// dialogue, which answers an interrupt at some prompts and not at others.
+bool route_interrupts_to_reads();
 
 // The line end of the platform's text convention.
 std::string_view console_line_end();
@@ -74,6 +87,14 @@ void report_failure(std::string_view what, system_error error);
 // Ends the process the way an interrupted console program ends, so that
 // the parent sees the interrupt.
 [[noreturn]] void end_as_interrupted();
+
+// Whether a write failed because the reader of a pipe has gone.
+bool reader_has_gone(system_error error);
+
+// Ends the process quietly, the way a filter ends when its reader stops
+// early (`passmint -n 1000 16 | head -n 3`): by SIGPIPE on POSIX systems,
+// with status 0 on Windows, which has no such convention.
+[[noreturn]] void end_as_reader_gone();
 
 }  // namespace passmint
 

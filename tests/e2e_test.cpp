@@ -395,16 +395,6 @@ INSTANTIATE_TEST_SUITE_P(NumberForms, Conversation,
                          testing::ValuesIn(both_deliveries(number_forms())),
                          case_name);
 
-TEST(Arguments, AreIgnored) {
-  launch_options options;
-  options.arguments = {"--help", "--length=12", "-n", "12", "x"};
-  const run_result run = run_program("8\nn\n", options);
-  EXPECT_EQ(check_passwords(run.output, {8}),
-            join({length_prompt, password_block, farewell}));
-  EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(describe_status(run.status), exited_normally);
-}
-
 // --- failures of the system around the program ---
 
 // How a run's surroundings fail. Each case runs the program as its own

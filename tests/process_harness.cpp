@@ -232,11 +232,7 @@ long long proc_number(pid_t pid, const char* file, std::string_view key) {
 // With PASSMINT_E2E_LINE_END=crlf, each CR LF of `text` becomes LF, and a
 // LF without CR is marked so that a comparison shows it.
 void expect_line_ends(std::string& text) {
-  static const bool crlf = [] {
-    const char* value = std::getenv("PASSMINT_E2E_LINE_END");
-    return value != nullptr && std::string_view(value) == "crlf";
-  }();
-  if (!crlf) {
+  if (!runs_windows_program()) {
     return;
   }
   constexpr std::string_view bare_line_feed = "<LF without CR>\n";
@@ -255,6 +251,14 @@ void expect_line_ends(std::string& text) {
 }
 
 }  // namespace
+
+bool runs_windows_program() {
+  static const bool crlf = [] {
+    const char* value = std::getenv("PASSMINT_E2E_LINE_END");
+    return value != nullptr && std::string_view(value) == "crlf";
+  }();
+  return crlf;
+}
 
 child_process::child_process(child_process&& other) noexcept
     : pid(std::exchange(other.pid, -1)),
@@ -469,6 +473,17 @@ bool wait_until_read(pid_t pid, long long total) {
 }
 
 long long bytes_read(pid_t pid) { return proc_number(pid, "io", "rchar:"); }
+
+bool wait_until_written(pid_t pid, long long total) {
+  const auto deadline = steady_clock::now() + patience;
+  while (proc_number(pid, "io", "wchar:") < total) {
+    if (steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(poll_pause);
+  }
+  return true;
+}
 
 long peak_resident_kib(pid_t pid) {
   return static_cast<long>(proc_number(pid, "status", "VmHWM:"));

@@ -91,6 +91,11 @@ child_process start_in_terminal(bool ignore_hangups = false);
 // brings its own memory and is many times slower.
 bool has_launcher();
 
+// Whether the program under test is the Windows build (PASSMINT_E2E_LINE_END
+// is crlf), run by Wine: it has no signals, and Linux's faults do not reach
+// it the same way.
+bool runs_windows_program();
+
 // Writes all of `text`; false once the reader has gone.
 bool write_all(int fd, std::string_view text);
 
@@ -118,6 +123,9 @@ run_result run_program(std::string_view input,
 
 // Waits until the process has read `total` bytes since it started.
 bool wait_until_read(pid_t pid, long long total);
+
+// Waits until the process has written `total` bytes since it started.
+bool wait_until_written(pid_t pid, long long total);
 
 // Bytes the process has read so far, or -1 if unknown.
 long long bytes_read(pid_t pid);

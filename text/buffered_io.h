@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
 
 #include "system/system.h"
+#include "text/utf16.h"
 
 namespace passmint {
 
@@ -41,6 +43,9 @@ void write_text(output_channel& out, std::string_view text);
 // Queues text followed by a line end.
 void write_line(output_channel& out, std::string_view text);
 
+// Queues each LF-ended line of `text` with the writer's line end.
+void write_lines(output_channel& out, std::string_view text);
+
 // Queues a line end.
 void end_line(output_channel& out);
 
@@ -50,28 +55,54 @@ bool flush(output_channel& out);
 // The text flushed into memory so far.
 std::string_view flushed_text(const output_channel& out);
 
-// Line-by-line input from a file descriptor, or from memory in tests.
-// Reads in large blocks; a read that may wait first flushes the dialogue's
-// output, so a prompt is always on screen before the program waits.
+// How the input's first bytes say it is encoded. Tools on Windows save text
+// as UTF-8 with a byte-order mark or as UTF-16 with one.
+enum class input_encoding : std::uint8_t {
+  undecided,  // too few bytes yet to tell
+  utf8,       // no byte-order mark, or a UTF-8 one (skipped)
+  utf16le,    // after FF FE
+  utf16be,    // after FE FF
+};
+
+inline constexpr std::size_t undecoded_buffer_size = console_buffer_size / 2;
+static_assert(utf8_bytes_per_unit * (undecoded_buffer_size / 2 + 2) <=
+                  console_buffer_size,
+              "what a read of UTF-16 makes must fit the line buffer");
+inline constexpr std::size_t longest_byte_order_mark = 3;
+
+// Line-by-line input from a file descriptor, or from memory in tests, as
+// UTF-8. Reads in large blocks; a read that may wait first flushes the
+// dialogue's output, so a prompt is always on screen before the program
+// waits. Input that starts with a UTF-16 byte-order mark is decoded to
+// UTF-8 as it is read.
 struct line_reader {
-  int fd = -1;  // -1: only the text `next` points at
+  int fd = -1;              // -1: the text in `memory`
+  std::string_view memory;  // what is left of it
   const char* next = nullptr;
   const char* end = nullptr;
   bool held_carriage_return = false;  // a CR that may belong to a CRLF
-  system_error error = 0;             // why the last read failed
-  std::array<char, console_buffer_size> buffer{};
+  bool failed = false;                // a read failed at some point
+  system_error error = 0;             // why the last failed read failed
+  input_encoding encoding = input_encoding::undecided;
+  std::uint8_t held_size = 0;  // bytes kept from the last read: the start
+                               // of a byte-order mark, or half a UTF-16 unit
+  std::array<unsigned char, longest_byte_order_mark> held{};
+  utf16_decoder decoder;
+  std::array<char, console_buffer_size> buffer{};  // UTF-8, for the lines
+  // Bytes as read, while the encoding is undecided or UTF-16.
+  std::array<char, undecoded_buffer_size> undecoded{};
 };
 
 // A reader over standard input or another descriptor.
 void open_reader(line_reader& in, int fd);
 
-// A reader that yields `text` and then end of input.
+// A reader that yields `text` and then end of input; `text` must outlive it.
 void open_reader(line_reader& in, std::string_view text);
 
 // Makes more input available, flushing `out` first. Returns line when
 // bytes arrived, ended at end of input or when the output has failed,
 // interrupted when the user interrupted the wait, failed (with `in.error`
-// set) when reading failed.
+// set, and `in.failed` from then on) when reading failed.
 read_status refill(line_reader& in, output_channel& out);
 
 // Reads one line and hands its bytes, in pieces, to `feed(answer, bytes)`.
@@ -80,8 +111,6 @@ read_status refill(line_reader& in, output_channel& out);
 // input ends before any byte of a new line.
 template <typename Answer>
 read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
-  constexpr char line_feed = '\n';
-  constexpr char carriage_return = '\r';
   constexpr std::string_view held_return = "\r";
   bool started = false;
   for (;;) {
@@ -102,7 +131,7 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
     started = true;
     const auto available = static_cast<std::size_t>(in.end - in.next);
     const auto* line_end =
-        static_cast<const char*>(std::memchr(in.next, line_feed, available));
+        static_cast<const char*>(std::memchr(in.next, '\n', available));
     std::string_view piece(in.next,
                            line_end != nullptr
                                ? static_cast<std::size_t>(line_end - in.next)
@@ -114,7 +143,7 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
         feed(answer, held_return);
       }
     }
-    if (!piece.empty() && piece.back() == carriage_return) {
+    if (!piece.empty() && piece.back() == '\r') {
       piece.remove_suffix(1);
       in.held_carriage_return = line_end == nullptr;
     }

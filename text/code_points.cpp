@@ -106,4 +106,6 @@ int decimal_digit_value(char32_t c) {
 
 std::string_view unicode_version() { return utf8proc_unicode_version(); }
 
+std::string_view utf8proc_library_version() { return utf8proc_version(); }
+
 }  // namespace passmint

@@ -38,6 +38,9 @@ int decimal_digit_value(char32_t c, char32_t& zero);
 // The version of Unicode whose character data the two properties follow.
 std::string_view unicode_version();
 
+// The version of utf8proc, the library the properties come from.
+std::string_view utf8proc_library_version();
+
 }  // namespace passmint
 
 #endif  // PASSMINT_TEXT_CODE_POINTS_H_

@@ -7,7 +7,6 @@ namespace passmint {
 namespace {
 
 constexpr char16_t end_of_file_mark = u'\x1a';  // Ctrl-Z
-constexpr char16_t line_feed = u'\n';
 constexpr char32_t replacement_character = U'\xfffd';
 
 constexpr char16_t high_surrogate_first = 0xD800;
@@ -24,12 +23,43 @@ bool is_low_surrogate(char16_t unit) {
   return unit >= low_surrogate_first && unit < surrogate_end;
 }
 
-// Appends the UTF-8 form of `c` (at most U+10FFFF, no surrogate).
-void append_utf8(char32_t c, char* out, std::size_t& written) {
-  written += encode_utf8(c, out + written);
+}  // namespace
+
+std::size_t decode_utf16(utf16_decoder& decoder, std::u16string_view units,
+                         char* out) {
+  std::size_t written = 0;
+  for (const char16_t unit : units) {
+    if (decoder.held_surrogate != 0) {
+      const char16_t high = decoder.held_surrogate;
+      decoder.held_surrogate = 0;
+      if (is_low_surrogate(unit)) {
+        const char32_t c = supplementary_first +
+                           ((static_cast<char32_t>(high - high_surrogate_first)
+                             << surrogate_bits) |
+                            static_cast<char32_t>(unit - low_surrogate_first));
+        written += encode_utf8(c, out + written);
+        continue;
+      }
+      written += encode_utf8(replacement_character, out + written);
+    }
+    if (is_high_surrogate(unit)) {
+      decoder.held_surrogate = unit;
+    } else if (is_low_surrogate(unit)) {
+      written += encode_utf8(replacement_character, out + written);
+    } else {
+      written += encode_utf8(unit, out + written);
+    }
+  }
+  return written;
 }
 
-}  // namespace
+std::size_t finish_utf16(utf16_decoder& decoder, char* out) {
+  if (decoder.held_surrogate == 0) {
+    return 0;
+  }
+  decoder.held_surrogate = 0;
+  return encode_utf8(replacement_character, out);
+}
 
 console_text decode_console_read(console_decoder& decoder,
                                  std::u16string_view units, char* out,
@@ -41,29 +71,8 @@ console_text decode_console_read(console_decoder& decoder,
   if (decoder.at_line_start && units.front() == end_of_file_mark) {
     return console_text::end_of_input;
   }
-  for (const char16_t unit : units) {
-    if (decoder.held_surrogate != 0) {
-      const char16_t high = decoder.held_surrogate;
-      decoder.held_surrogate = 0;
-      if (is_low_surrogate(unit)) {
-        append_utf8(supplementary_first +
-                        ((static_cast<char32_t>(high - high_surrogate_first)
-                          << surrogate_bits) |
-                         static_cast<char32_t>(unit - low_surrogate_first)),
-                    out, written);
-        continue;
-      }
-      append_utf8(replacement_character, out, written);
-    }
-    if (is_high_surrogate(unit)) {
-      decoder.held_surrogate = unit;
-    } else if (is_low_surrogate(unit)) {
-      append_utf8(replacement_character, out, written);
-    } else {
-      append_utf8(unit, out, written);
-    }
-  }
-  decoder.at_line_start = units.back() == line_feed;
+  written = decode_utf16(decoder.text, units, out);
+  decoder.at_line_start = units.back() == u'\n';
   return console_text::data;
 }
 

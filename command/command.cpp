@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: ISC
+#include "command/command.h"
+
+#include <array>
+#include <cstdio>
+
+#include "composition/strength.h"
+#include "text/code_points.h"
+
+namespace passmint {
+
+exit_status write_passwords(const command_request& request, output_channel& out,
+                            keystream_generator& generator) {
+  for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
+    const password_text password =
+        compose_password(request.length, generator, request.symbols);
+    write_line(out, password.view());
+  }
+  return flush(out) ? exit_success : exit_failure;
+}
+
+void report_strength(const command_request& request) {
+  std::array<char, 64> line{};
+  const int size = std::snprintf(
+      line.data(), line.size(), "%d characters: %.1f bits%.*s", request.length,
+      password_bits(request.length, request.symbols.size()),
+      static_cast<int>(console_line_end().size()), console_line_end().data());
+  if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
+    system_error ignored = 0;
+    write_output(standard_error, line.data(), static_cast<std::size_t>(size),
+                 ignored);
+  }
+}
+
+void write_help(output_channel& out) { write_lines(out, help_text); }
+
+void write_version(output_channel& out) {
+  write_line(out, "passmint " PASSMINT_VERSION);
+  write_text(out, "libsodium ");
+  write_text(out, libsodium_version());
+  write_text(out, ", utf8proc ");
+  write_text(out, utf8proc_library_version());
+  write_text(out, ", Unicode ");
+  write_line(out, unicode_version());
+}
+
+}  // namespace passmint

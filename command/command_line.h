@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: ISC
+#ifndef PASSMINT_COMMAND_COMMAND_LINE_H_
+#define PASSMINT_COMMAND_COMMAND_LINE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "composition/password.h"
+
+namespace passmint {
+
+// What the arguments ask for.
+enum class command_action {
+  dialogue,     // no arguments: the console dialogue
+  passwords,    // LENGTH, with or without options
+  help,         // -h, --help, /?
+  version,      // -V, --version
+  usage_error,  // anything else; `problem` says what
+};
+
+inline constexpr std::size_t problem_size = 256;
+
+struct command_request {
+  command_action action = command_action::dialogue;
+  int length = 0;
+  std::uint64_t count = 1;
+  std::string_view symbols = punctuation_marks;
+  bool verbose = false;
+  // For usage_error: one line naming the problem, without a line end.
+  std::array<char, problem_size> problem{};
+  std::size_t problem_length = 0;
+};
+
+// Reads the arguments that follow the program's name, in UTF-8. Options
+// come in any order before or after LENGTH; `--` ends them, and an argument
+// that reads as a number (-5) is never an option. -h, --help or --version
+// wins over everything after it, a usage error over everything after it.
+command_request parse_command_line(std::span<const char* const> arguments);
+
+// The usage text that --help writes, with LF line ends.
+extern const std::string_view help_text;
+
+// The line that follows every usage error.
+inline constexpr std::string_view usage_hint = "Try 'passmint --help'.";
+
+}  // namespace passmint
+
+#endif  // PASSMINT_COMMAND_COMMAND_LINE_H_

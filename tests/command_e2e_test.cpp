@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: ISC
+// Runs the built program as a command, the way scripts use it: arguments in,
+// passwords or a usage error out, and the exit status. The table runs
+// against the Linux program and, under Wine, against passmint.exe.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "command/command_line.h"
+#include "process_harness.h"
+#include "test_support.h"
+
+namespace passmint::e2e {
+namespace {
+
+constexpr std::string_view hint = "Try 'passmint --help'.\n";
+const std::string exited_normally = describe_status(0);
+
+// What a run must write on standard output.
+enum class output_kind {
+  passwords,  // `count` lines, each a password of `length`
+  help,       // the usage text, exactly
+  version,    // "passmint X.Y.Z" and a line of library versions
+  nothing,
+};
+
+struct command_case {
+  const char* name;
+  std::vector<std::string> arguments;
+  output_kind output;
+  std::string errors;  // standard error, exactly
+  std::string status;  // as describe_status gives it
+  int length = 0;
+  std::size_t count = 0;
+  std::string_view symbols = punctuation_marks;
+  launch_options setting{};  // where the streams go, what fails
+  bool linux_only = false;   // a Linux fault, or a signal
+};
+
+void PrintTo(const command_case& c, std::ostream* out) { *out << c.name; }
+
+// Each line must be a sound password of the length asked for, its
+// punctuation from the set asked for.
+void expect_passwords(std::string_view output, const command_case& c) {
+  std::size_t lines = 0;
+  while (!output.empty()) {
+    const std::size_t end = output.find('\n');
+    ASSERT_NE(end, std::string_view::npos) << "unterminated line";
+    const std::string_view password = output.substr(0, end);
+    output.remove_prefix(end + 1);
+    ++lines;
+    EXPECT_TRUE(all_distinct(password)) << password;
+    EXPECT_EQ(count_classes(password), class_counts_for(c.length)) << password;
+    for (const char mark : password) {
+      if (class_of(mark) == char_class::punctuation) {
+        EXPECT_NE(c.symbols.find(mark), std::string_view::npos) << password;
+      }
+    }
+  }
+  EXPECT_EQ(lines, c.count);
+}
+
+class Command : public testing::TestWithParam<command_case> {};
+
+TEST_P(Command, WritesWhatTheArgumentsAskFor) {
+  const command_case& c = GetParam();
+  if (c.linux_only && runs_windows_program()) {
+    GTEST_SKIP() << "a Linux fault or signal";
+  }
+  launch_options options = c.setting;
+  options.arguments = c.arguments;
+  const run_result run = run_program("", options);
+  EXPECT_EQ(run.errors, c.errors);
+  EXPECT_EQ(describe_status(run.status), c.status);
+  switch (c.output) {
+    case output_kind::passwords:
+      expect_passwords(run.output, c);
+      break;
+    case output_kind::help:
+      EXPECT_EQ(run.output, help_text);
+      break;
+    case output_kind::version:
+      EXPECT_TRUE(std::regex_match(
+          run.output,
+          std::regex("passmint [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                     "libsodium [0-9.]+, utf8proc [0-9.]+, Unicode [0-9.]+\n")))
+          << run.output;
+      break;
+    case output_kind::nothing:
+      EXPECT_EQ(run.output, "");
+      break;
+  }
+}
+
+std::string usage_error(std::string_view problem) {
+  return "passmint: " + std::string(problem) + "\n" + std::string(hint);
+}
+
+launch_options writing_to(const char* file) {
+  launch_options options;
+  options.output_file = file;
+  return options;
+}
+
+launch_options failing(long system_call, int error) {
+  launch_options options;
+  options.fault = injected_fault{system_call, error};
+  return options;
+}
+
+const std::string exited_with_usage_error = describe_status(2 << 8);
+const std::string exited_with_failure = describe_status(1 << 8);
+const std::string no_room =
+    "passmint: cannot write to standard output: No space left on device\n";
+
+// A failure of the system around the program, caused on Linux: nothing on
+// standard output, one line on standard error, status 1.
+command_case linux_fault(const char* name, std::vector<std::string> arguments,
+                         std::string errors, launch_options setting) {
+  command_case c{name, std::move(arguments), output_kind::nothing,
+                 std::move(errors), exited_with_failure};
+  c.setting = std::move(setting);
+  c.linux_only = true;
+  return c;
+}
+
+std::vector<command_case> command_cases() {
+  return {
+      {"one_password",
+       {"16"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       16,
+       1},
+      {"several",
+       {"-n", "5", "20"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       20,
+       5},
+      {"count_attached",
+       {"--count=3", "6"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       6,
+       3},
+      {"arabic_indic_length",
+       {"\u0661\u0666"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       16,
+       1},
+      {"strength_on_standard_error",
+       {"-v", "-n", "2", "16"},
+       output_kind::passwords,
+       "16 characters: 95.4 bits\n",
+       exited_normally,
+       16,
+       2},
+      {"chosen_symbols",
+       {"--symbols=!#%+-=@_", "-n", "200", "16"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       16,
+       200,
+       "!#%+-=@_"},
+      {"help", {"--help"}, output_kind::help, "", exited_normally},
+      {"help_the_windows_way", {"/?"}, output_kind::help, "", exited_normally},
+      {"version", {"--version"}, output_kind::version, "", exited_normally},
+      {"length_too_short",
+       {"5"},
+       output_kind::nothing,
+       usage_error("the length must be from 6 to 50, not 5"),
+       exited_with_usage_error},
+      {"length_too_long",
+       {"60"},
+       output_kind::nothing,
+       usage_error("the length must be from 6 to 50, not 60"),
+       exited_with_usage_error},
+      {"length_not_a_number",
+       {"abc"},
+       output_kind::nothing,
+       usage_error("the length must be a number, not 'abc'"),
+       exited_with_usage_error},
+      {"unknown_option",
+       {"--length=12"},
+       output_kind::nothing,
+       usage_error("unknown option '--length'"),
+       exited_with_usage_error},
+      {"count_zero",
+       {"-n", "0", "12"},
+       output_kind::nothing,
+       usage_error("the count must be at least 1, not 0"),
+       exited_with_usage_error},
+      {"extra_argument",
+       {"12", "x"},
+       output_kind::nothing,
+       usage_error("extra argument 'x'"),
+       exited_with_usage_error},
+      {"length_missing",
+       {"-n", "3"},
+       output_kind::nothing,
+       usage_error("the length is missing"),
+       exited_with_usage_error},
+      {"symbol_set_too_small",
+       {"--symbols=!#", "16"},
+       output_kind::nothing,
+       usage_error("16 characters take 3 symbols, but the set has only 2"),
+       exited_with_usage_error},
+      linux_fault("output_full", {"-n", "3", "12"}, no_room,
+                  writing_to("/dev/full")),
+      linux_fault("help_to_full_output", {"--help"}, no_room,
+                  writing_to("/dev/full")),
+      linux_fault("no_entropy", {"16"},
+                  "passmint: cannot read the operating system's entropy "
+                  "source: Operation not permitted\n",
+                  failing(SYS_getrandom, EPERM)),
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Command, testing::ValuesIn(command_cases()),
+                         [](const testing::TestParamInfo<command_case>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// `passmint -n 1000000 16 | head -n 3`: a reader that stops early ends the
+// stream quietly, as it ends other filters (by SIGPIPE on Linux).
+TEST(CommandStream, EndsQuietlyWhenItsReaderStopsEarly) {
+  launch_options options;
+  options.arguments = {"-n", "1000000", "16"};
+  child_process child = start_program(options);
+  // Three lines, as head -n 3 takes them, and the pipe closed.
+  std::string output;
+  while (std::count(output.begin(), output.end(), '\n') < 3) {
+    std::array<char, 256> block{};
+    const ssize_t got = read(child.output, block.data(), block.size());
+    ASSERT_GT(got, 0);
+    output.append(block.data(), static_cast<std::size_t>(got));
+  }
+  close(std::exchange(child.output, -1));
+  std::string errors;
+  EXPECT_TRUE(read_to_end(child.errors, errors));
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(describe_status(finish(child)),
+            runs_windows_program()
+                ? exited_normally
+                : "killed by signal " + std::to_string(SIGPIPE));
+}
+
+// Ctrl-C stops a long stream: the command does not hold interrupts back as
+// the dialogue does between its prompts.
+TEST(CommandStream, StopsAtAnInterrupt) {
+  if (runs_windows_program()) {
+    GTEST_SKIP() << "a Linux signal";
+  }
+  launch_options options = writing_to("/dev/null");
+  options.arguments = {"-n", "100000000000", "16"};
+  child_process child = start_program(options);
+  // A megabyte written: the stream is under way.
+  constexpr long long under_way = 1 << 20;
+  ASSERT_TRUE(wait_until_written(child.pid, under_way));
+  kill(child.pid, SIGINT);
+  EXPECT_EQ(describe_status(finish(child)),
+            "killed by signal " + std::to_string(SIGINT));
+}
+
+}  // namespace
+}  // namespace passmint::e2e

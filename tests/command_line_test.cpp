@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: ISC
+#include "command/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace passmint {
+namespace {
+
+// What a command line should come to: an action with its settings.
+struct command_case {
+  std::vector<const char*> arguments;
+  command_action action;
+  int length = 0;
+  std::uint64_t count = 1;
+  std::string_view symbols = punctuation_marks;
+  bool verbose = false;
+};
+
+// A command line refused, and the exact problem its usage error names.
+struct refused_case {
+  std::vector<const char*> arguments;
+  std::string_view problem;
+};
+
+std::string shown(const std::vector<const char*>& arguments) {
+  std::string text;
+  for (const char* argument : arguments) {
+    text += text.empty() ? "" : " ";
+    text += argument;
+  }
+  return "[" + text + "]";
+}
+
+std::string_view problem_of(const command_request& request) {
+  return {request.problem.data(), request.problem_length};
+}
+
+void expect_command(const command_case& c) {
+  const command_request request = parse_command_line(c.arguments);
+  const std::string arguments = shown(c.arguments);
+  EXPECT_EQ(problem_of(request), "") << arguments;
+  EXPECT_EQ(request.action, c.action) << arguments;
+  if (c.action == command_action::passwords) {
+    EXPECT_EQ(request.length, c.length) << arguments;
+    EXPECT_EQ(request.count, c.count) << arguments;
+    EXPECT_EQ(request.symbols, c.symbols) << arguments;
+    EXPECT_EQ(request.verbose, c.verbose) << arguments;
+  }
+}
+
+void expect_refusal(const refused_case& c) {
+  const command_request request = parse_command_line(c.arguments);
+  EXPECT_EQ(request.action, command_action::usage_error) << shown(c.arguments);
+  EXPECT_EQ(problem_of(request), c.problem) << shown(c.arguments);
+}
+
+constexpr auto passwords = command_action::passwords;
+
+TEST(CommandLine, ReadsEveryFormOfTheOptions) {
+  const command_case cases[] = {
+      {{}, command_action::dialogue},
+      {{"16"}, passwords, 16},
+      // LENGTH and COUNT are read like a typed answer.
+      {{"\u0661\u0666"}, passwords, 16},
+      {{" 1_2 "}, passwords, 12},
+      {{"-n", "5", "20"}, passwords, 20, 5},
+      {{"20", "-n", "5"}, passwords, 20, 5},
+      {{"-n5", "20"}, passwords, 20, 5},
+      {{"--count", "5", "20"}, passwords, 20, 5},
+      {{"--count=5", "20"}, passwords, 20, 5},
+      {{"-n", "\u0663", "20"}, passwords, 20, 3},
+      {{"-n", "18446744073709551615", "8"},
+       passwords,
+       8,
+       18446744073709551615U},
+      {{"-v", "16"}, passwords, 16, 1, punctuation_marks, true},
+      {{"--verbose", "16"}, passwords, 16, 1, punctuation_marks, true},
+      {{"-vn", "2", "16"}, passwords, 16, 2, punctuation_marks, true},
+      {{"--symbols=!#%+-=@_", "16"}, passwords, 16, 1, "!#%+-=@_"},
+      {{"--symbols", "!#%", "16"}, passwords, 16, 1, "!#%"},
+      // The option that comes last counts.
+      {{"-n", "2", "-n", "3", "8"}, passwords, 8, 3},
+      // -- ends the options; a number is never one.
+      {{"--", "16"}, passwords, 16},
+      {{"-n", "2", "--", "16"}, passwords, 16, 2},
+      {{"--"}, command_action::dialogue},
+      {{"-h"}, command_action::help},
+      {{"--help"}, command_action::help},
+      {{"/?"}, command_action::help},
+      {{"-V"}, command_action::version},
+      {{"--version"}, command_action::version},
+      // Help and version win over what follows them, not over what
+      // precedes them.
+      {{"16", "--help"}, command_action::help},
+      {{"--version", "--bogus"}, command_action::version},
+      {{"-vh"}, command_action::help},
+  };
+  for (const command_case& c : cases) {
+    expect_command(c);
+  }
+}
+
+TEST(CommandLine, NamesEachUsageError) {
+  const refused_case cases[] = {
+      {{"5"}, "the length must be from 6 to 50, not 5"},
+      {{"51"}, "the length must be from 6 to 50, not 51"},
+      {{"-3"}, "the length must be from 6 to 50, not -3"},
+      {{"abc"}, "the length must be a number, not 'abc'"},
+      {{""}, "the length must be a number, not ''"},
+      {{"-"}, "the length must be a number, not '-'"},
+      {{"--", "-v"}, "the length must be a number, not '-v'"},
+      {{"1\x1b[2J"}, "the length must be a number, not '1?[2J'"},
+      {{"123456789012345678901234567890123456789012345"},
+       "the length must be from 6 to 50, not "
+       "1234567890123456789012345678901234567890..."},
+      {{"-v"}, "the length is missing"},
+      {{"-n", "3"}, "the length is missing"},
+      {{"12", "13"}, "extra argument '13'"},
+      {{"--bogus", "12"}, "unknown option '--bogus'"},
+      {{"--bogus=1", "12"}, "unknown option '--bogus'"},
+      {{"-x", "12"}, "unknown option '-x'"},
+      {{"-vx", "12"}, "unknown option '-x'"},
+      {{"--help=me"}, "option --help takes no value"},
+      {{"12", "-n"}, "option -n needs a count"},
+      {{"12", "--count"}, "option --count needs a count"},
+      {{"12", "--symbols"}, "option --symbols needs a set of symbols"},
+      {{"-n", "0", "12"}, "the count must be at least 1, not 0"},
+      {{"-n", "-2", "12"}, "the count must be at least 1, not -2"},
+      {{"-n", "two", "12"}, "the count must be a number, not 'two'"},
+      {{"-n", "18446744073709551616", "12"},
+       "the count must be at most 18446744073709551615, not "
+       "18446744073709551616"},
+      {{"--symbols=", "12"}, "the symbol set is empty"},
+      {{"--symbols=!#a", "12"},
+       "the symbol set may hold only ASCII punctuation, not 'a'"},
+      {{"--symbols=! #", "12"},
+       "the symbol set may hold only ASCII punctuation, not ' '"},
+      {{"--symbols=!\u20ac#", "12"},
+       "the symbol set may hold only ASCII punctuation, not '\u20ac'"},
+      {{"--symbols=!#!", "12"}, "the symbol set holds '!' twice"},
+      // Sixteen characters take three punctuation marks, fifty take ten.
+      {{"--symbols=!#", "16"},
+       "16 characters take 3 symbols, but the set has only 2"},
+      {{"--symbols=!#$%&()*+", "50"},
+       "50 characters take 10 symbols, but the set has only 9"},
+      // The first problem is the one named.
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+  };
+  for (const refused_case& c : cases) {
+    expect_refusal(c);
+  }
+}
+
+TEST(CommandLine, TakesTheWholeSetWhenItIsLargeEnough) {
+  expect_command(
+      {{"--symbols=!#$%&()*+,", "50"}, passwords, 50, 1, "!#$%&()*+,"});
+  expect_command({{"--symbols", std::string(punctuation_marks).c_str(), "50"},
+                  passwords,
+                  50,
+                  1,
+                  punctuation_marks});
+}
+
+}  // namespace
+}  // namespace passmint
