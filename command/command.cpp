@@ -9,12 +9,22 @@
 
 namespace passmint {
 
+namespace {
+
+PASSMINT_CLEARS_REGISTERS void write_password(const command_request& request,
+                                              output_channel& out,
+                                              keystream_generator& generator) {
+  const password_text password =
+      compose_password(request.length, generator, request.symbols);
+  write_line(out, password.view());
+}
+
+}  // namespace
+
 exit_status write_passwords(const command_request& request, output_channel& out,
                             keystream_generator& generator) {
   for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
-    const password_text password =
-        compose_password(request.length, generator, request.symbols);
-    write_line(out, password.view());
+    write_password(request, out, generator);
   }
   return flush(out) ? exit_success : exit_failure;
 }

@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "composition/secret_memory.h"
+
 namespace passmint {
 
-void refill(keystream_generator& generator) {
+PASSMINT_CLEARS_REGISTERS void refill(keystream_generator& generator) {
   // Each key encrypts exactly one stream, so the all-zero nonce is safe.
   static constexpr std::array<unsigned char,
                               crypto_stream_chacha20_ietf_NONCEBYTES>
@@ -32,8 +34,8 @@ keystream_generator::~keystream_generator() {
   sodium_memzero(words.data(), sizeof words);
 }
 
-bool seed_generator(std::optional<keystream_generator>& generator,
-                    system_error& error) {
+PASSMINT_CLEARS_REGISTERS bool seed_generator(
+    std::optional<keystream_generator>& generator, system_error& error) {
   generator.reset();
   // The key is read before libsodium starts, so that a source that cannot
   // be read is reported here, with the reason. sodium_init() picks the

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "composition/keystream_generator.h"
+#include "composition/secret_memory.h"
 #include "composition/uniform_index.h"
 
 namespace passmint {
@@ -68,10 +69,6 @@ struct password_text {
     return {characters.data(), length};
   }
 };
-
-// Overwrites `size` bytes at `data` with zeros in a way the compiler cannot
-// drop as a dead store.
-void wipe_memory(void* data, std::size_t size);
 
 // A password of length n in [min_length, max_length], drawn with
 // `generator`. Its punctuation comes from `punctuation`, distinct

@@ -7,7 +7,17 @@
 namespace passmint {
 namespace {
 
-constexpr std::string_view password_separator = " ";
+// Composes a password and queues its lines: an empty line, the password
+// line and another empty line.
+PASSMINT_CLEARS_REGISTERS void show_password(output_channel& out, int n,
+                                             keystream_generator& generator) {
+  const password_text password = compose_password(n, generator);
+  end_line(out);
+  write_text(out, password_label);
+  write_text(out, " ");
+  write_line(out, password.view());
+  end_line(out);
+}
 
 // How the run ends when a read brought no line.
 exit_status end_for(read_status status) {
@@ -78,14 +88,7 @@ exit_status run_dialogue(line_reader& in, output_channel& out,
     if (length.length == 0) {
       return length.end;
     }
-    {
-      const password_text password = compose_password(length.length, generator);
-      end_line(out);
-      write_text(out, password_label);
-      write_text(out, password_separator);
-      write_line(out, password.view());
-      end_line(out);
-    }
+    show_password(out, length.length, generator);
     write_text(out, repeat_question);
     repeat_classifier answer;
     const read_status status = read_line(in, out, answer);

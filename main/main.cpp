@@ -16,11 +16,20 @@
 namespace passmint {
 namespace {
 
-// Each channel holds a 32 KiB buffer: in static storage rather than on the
-// stack, so the program runs within a small stack limit.
+// What holds secrets for the whole run: the generator's state, and the
+// output buffer that passwords pass through. In pages of their own, which
+// the system keeps out of swap and out of core dumps.
+struct alignas(page_size) secret_pages {
+  std::optional<keystream_generator> generator;
+  output_channel out;
+};
+
+// In static storage rather than on the stack (each channel holds a 32 KiB
+// buffer), so the program runs within a small stack limit.
+constinit secret_pages secrets;
 constinit line_reader in;
-constinit output_channel out;
-constinit std::optional<keystream_generator> generator;
+std::optional<keystream_generator>& generator = secrets.generator;
+output_channel& out = secrets.out;
 
 void report_usage_error(const command_request& request) {
   report_failure({request.problem.data(), request.problem_length}, 0);
@@ -74,6 +83,7 @@ exit_status run(int argc, char** argv) {
   if (!prepare_process() || !program_arguments(argc, argv, arguments)) {
     return exit_failure;
   }
+  keep_secret(&secrets, sizeof secrets);
   const command_request request = parse_command_line(arguments);
   if (request.action == command_action::usage_error) {
     report_usage_error(request);

@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -19,6 +22,9 @@ namespace {
 constexpr int standard_descriptors = 3;  // input, output, error
 constexpr std::string_view posix_line_end = "\n";
 constexpr std::size_t report_size = 512;  // longer reports are cut short
+// How far below the caller of prepare_process the frames that compose and
+// write passwords reach, with room to spare.
+constexpr std::size_t secret_stack_reach = 16 * 1024;
 
 volatile sig_atomic_t interrupt_pending = 0;
 sigset_t wait_mask;              // the signal mask while waiting for input
@@ -73,9 +79,27 @@ bool worth_retrying(int fd, short events) {
   return poll(&ready, 1, -1) >= 0 || errno == EINTR;
 }
 
+// Locks the stack below the caller, so that the frames that later compose
+// and write passwords there are never swapped out. The window is written
+// first, top down, so that the stack has grown to hold it. Best effort.
+[[gnu::noinline]] void lock_stack_window() {
+  std::array<unsigned char, secret_stack_reach> window;
+  explicit_bzero(window.data(), window.size());
+  mlock(window.data(), window.size());
+}
+
 }  // namespace
 
 bool prepare_process() {
+  // Not dumpable, the process leaves no core file, and other processes of
+  // its user can neither trace it nor read /proc/PID/mem, where the
+  // generator's state would tell every password still to come.
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+    report_failure("cannot close its memory to other processes",
+                   static_cast<system_error>(errno));
+    return false;
+  }
+  lock_stack_window();
   if (!hold_closed_standard_descriptors()) {
     report_failure("cannot hold the closed standard descriptors",
                    static_cast<system_error>(errno));
@@ -122,6 +146,11 @@ bool program_arguments(int argc, char** argv,
   arguments = {argv + (argc > 0 ? 1 : 0),
                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
   return true;
+}
+
+void keep_secret(void* data, std::size_t size) {
+  mlock(data, size);
+  madvise(data, size, MADV_DONTDUMP);
 }
 
 std::string_view console_line_end() { return posix_line_end; }

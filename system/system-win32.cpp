@@ -159,6 +159,8 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
 
 bool prepare_process() { return true; }
 
+void keep_secret(void* /*data*/, std::size_t /*size*/) {}
+
 bool program_arguments(int /*argc*/, char** /*argv*/,
                        std::span<const char* const>& arguments) {
   // The C runtime's own reading of the UTF-16 command line, the one wmain

@@ -34,12 +34,23 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-// Makes the process ready for a run: a closed standard descriptor is held
-// open so that nothing the run opens can take its place, and a closed pipe
-// or an exceeded file-size limit becomes a write error instead of a silent
-// death. Returns false after reporting on standard error when that cannot
-// be done.
+// Makes the process ready for a run. First its memory is closed to other
+// eyes as far as the system allows: no core dump, no debugger or
+// /proc/PID/mem for other processes of the same user, and the stack below
+// the caller, where passwords are composed and written, kept out of swap.
+// Then a closed standard descriptor is held open so that nothing the run
+// opens can take its place, and a closed pipe or an exceeded file-size
+// limit becomes a write error instead of a silent death. Returns false after
+// reporting on standard error when that cannot be done.
 bool prepare_process();
+
+// The size of a page of memory, x86-64's on Linux and Windows alike.
+inline constexpr std::size_t page_size = 4096;
+
+// Keeps the pages of [data, data + size), which hold secrets for the whole
+// run, out of swap and out of core dumps where the system allows it. Best
+// effort: a refusal (a small RLIMIT_MEMLOCK) leaves them as they were.
+void keep_secret(void* data, std::size_t size);
 
 // The arguments after the program's name, in UTF-8: `argv` itself on POSIX
 // systems; on Windows, read again from the UTF-16 command line, so that

@@ -2,6 +2,7 @@
 #include "process_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -130,6 +131,8 @@ struct child_setup {
   std::vector<sock_filter> filter;  // empty: no fault
   std::optional<resource_limit> limit;
   bool ignore_hangups = false;
+  const char* working_directory = nullptr;
+  bool as_nobody = false;
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
@@ -156,6 +159,15 @@ struct child_setup {
     if (setrlimit(setup.limit->resource, &limit) != 0) {
       _exit(exec_failed_status);
     }
+  }
+  if (setup.working_directory != nullptr &&
+      chdir(setup.working_directory) != 0) {
+    _exit(exec_failed_status);
+  }
+  if (setup.as_nobody && getuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 ||
+       setuid(nobody) != 0)) {
+    _exit(exec_failed_status);
   }
   if (!setup.filter.empty()) {
     const sock_fprog program{static_cast<unsigned short>(setup.filter.size()),
@@ -277,6 +289,9 @@ child_process::~child_process() {
 child_process start_program(const launch_options& options) {
   ignore_broken_pipes();
   std::vector<std::string> words = program_command();
+  if (options.program != nullptr) {
+    words.back() = options.program;
+  }
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   const std::vector<char*> argv = argument_vector(words);
 
@@ -289,6 +304,8 @@ child_process start_program(const launch_options& options) {
     setup.filter = fault_filter(*options.fault);
   }
   setup.limit = options.limit;
+  setup.working_directory = options.working_directory;
+  setup.as_nobody = options.as_nobody;
   std::array<int, 2> ends{};
   int program_input = -1;
   if (options.input_closed) {

@@ -58,7 +58,13 @@ struct launch_options {
   bool output_reader_gone = false;    // output to a pipe nobody reads
   std::optional<injected_fault> fault;
   std::optional<resource_limit> limit;
+  const char* working_directory = nullptr;  // where it runs, if not here
+  const char* program = nullptr;  // a copy of the program to run instead
+  bool as_nobody = false;  // run as the user nobody, when started by root
 };
+
+// The user and group nobody that as_nobody runs the program as.
+inline constexpr uid_t nobody = 65534;
 
 // A started program. The descriptors are this side's ends; -1 when absent.
 // A child still running when the value goes away is killed and reaped, so a

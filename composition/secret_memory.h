@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: ISC
+#ifndef PASSMINT_COMPOSITION_SECRET_MEMORY_H_
+#define PASSMINT_COMPOSITION_SECRET_MEMORY_H_
+
+#include <cstddef>
+
+// Marks a function that moves secret bytes (key, keystream, password)
+// through registers: when it returns, the compiler zeroes every register a
+// call may change, so that none of those bytes lingers in one while the
+// program waits for input, where a core dump or a debugger would find them.
+// Not inlined, so that the return is real. Compilers without the attribute
+// (clang before 15, used only for fuzzing here) leave the registers be.
+#if defined(__has_attribute) && __has_attribute(zero_call_used_regs)
+#define PASSMINT_CLEARS_REGISTERS \
+  __attribute__((zero_call_used_regs("all"), noinline))
+#else
+#define PASSMINT_CLEARS_REGISTERS __attribute__((noinline))
+#endif
+
+namespace passmint {
+
+// Overwrites `size` bytes at `data` with zeros in a way the compiler cannot
+// drop as a dead store.
+void wipe_memory(void* data, std::size_t size);
+
+}  // namespace passmint
+
+#endif  // PASSMINT_COMPOSITION_SECRET_MEMORY_H_
