@@ -108,8 +108,11 @@ exit_status run(int argc, char** argv) {
                    out.error);
     return exit_failure;
   }
-  if (status == exit_failure && in.failed) {
+  // A read that failed ends the run as a failure even where the dialogue
+  // went on, refusing it like a non-number at the re-entry prompt.
+  if (in.failed) {
     report_failure("cannot read standard input", in.error);
+    return exit_failure;
   }
   return status;
 }

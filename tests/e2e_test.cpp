@@ -580,6 +580,32 @@ TEST(TerminalHangup, EndsTheRunWithStatusOne) {
   EXPECT_EQ(describe_status(finish(child)), "exited with 1");
 }
 
+// Input from a TCP connection that the other side resets after one answer:
+// the next read fails (ECONNRESET) and the one after it finds the end of
+// input. The failed read at the re-entry prompt is refused like a
+// non-number, and the dialogue goes on to its end, but a run during which
+// reading failed does not end as a success.
+TEST(ReadFailure, AtTheReentryPromptEndsTheRunWithStatusOne) {
+  loopback_connection connection;
+  launch_options options;
+  options.input_descriptor = connection.program_side;
+  child_process child = start_program(options);
+  close(std::exchange(connection.program_side, -1));
+  std::string transcript;
+  ASSERT_TRUE(write_all(connection.test_side, "4\n"));
+  ASSERT_TRUE(read_until(child.output, transcript, reentry_prompt));
+  connection.reset();
+  EXPECT_TRUE(read_to_end(child.output, transcript));
+  std::string errors;
+  EXPECT_TRUE(read_to_end(child.errors, errors));
+  EXPECT_EQ(describe_status(finish(child)), "exited with 1");
+  EXPECT_EQ(transcript,
+            join({length_prompt, below_minimum_refusal, reentry_prompt,
+                  not_a_number_refusal, after_not_a_number_prompt, line_end}));
+  EXPECT_EQ(errors,
+            "passmint: cannot read standard input: Connection reset by peer\n");
+}
+
 // The program's buffers live outside the stack: it runs within a 64 KiB
 // stack limit, as small tools such as cat do.
 TEST(SmallStack, RunsWithin64KiB) {

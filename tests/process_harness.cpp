@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: ISC
 #include "process_harness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +289,40 @@ child_process::~child_process() {
   }
 }
 
+loopback_connection::loopback_connection() {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  check(listener >= 0, "socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  check(bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            listen(listener, 1) == 0 &&
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address),
+                        &size) == 0,
+        "listening on the loopback interface");
+  test_side = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  check(
+      test_side >= 0 &&
+          connect(test_side, reinterpret_cast<sockaddr*>(&address), size) == 0,
+      "connecting on the loopback interface");
+  program_side = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  check(program_side >= 0, "accept");
+  close(listener);
+}
+
+loopback_connection::~loopback_connection() {
+  close_if_open(program_side);
+  close_if_open(test_side);
+}
+
+void loopback_connection::reset() {
+  const linger abort_on_close{1, 0};
+  setsockopt(test_side, SOL_SOCKET, SO_LINGER, &abort_on_close,
+             sizeof abort_on_close);
+  close_if_open(test_side);
+}
+
 child_process start_program(const launch_options& options) {
   ignore_broken_pipes();
   std::vector<std::string> words = program_command();
@@ -310,6 +347,9 @@ child_process start_program(const launch_options& options) {
   int program_input = -1;
   if (options.input_closed) {
     // No standard input at all.
+  } else if (options.input_descriptor >= 0) {
+    program_input = fcntl(options.input_descriptor, F_DUPFD_CLOEXEC, 0);
+    check(program_input >= 0, "fcntl");
   } else if (options.input_file != nullptr) {
     program_input = open(options.input_file, options.input_flags | O_CLOEXEC);
     check(program_input >= 0, options.input_file);

@@ -58,6 +58,7 @@ struct launch_options {
   bool output_reader_gone = false;    // output to a pipe nobody reads
   std::optional<injected_fault> fault;
   std::optional<resource_limit> limit;
+  int input_descriptor = -1;  // standard input from this descriptor
   const char* working_directory = nullptr;  // where it runs, if not here
   const char* program = nullptr;  // a copy of the program to run instead
   bool as_nobody = false;  // run as the user nobody, when started by root
@@ -81,6 +82,21 @@ struct child_process {
   child_process(const child_process&) = delete;
   child_process& operator=(const child_process&) = delete;
   ~child_process();
+};
+
+// Both ends of a TCP connection on the loopback interface.
+struct loopback_connection {
+  int program_side = -1;
+  int test_side = -1;
+
+  loopback_connection();
+  loopback_connection(const loopback_connection&) = delete;
+  loopback_connection& operator=(const loopback_connection&) = delete;
+  ~loopback_connection();
+
+  // Closes the test's side with a reset: the program's next read fails
+  // with ECONNRESET, and the ones after it find the end of input.
+  void reset();
 };
 
 // Starts passmint with pipes, or the files named, as its standard streams.
