@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "command/command.h"
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
 #include "composition/uniform_index.h"
@@ -202,6 +203,31 @@ void dialogue_per_password(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * passwords);
 }
 BENCHMARK(dialogue_per_password);
+
+// The command's stream per password, as `passmint -n COUNT 12` makes it:
+// compose, queue the line, write to /dev/null a buffer at a time. Set
+// against compose_with_system_generator/12, it shows what the stream adds.
+void stream_per_password(benchmark::State& state) {
+  constexpr std::uint64_t passwords = 1000;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  command_request request;
+  request.action = command_action::passwords;
+  request.length = 12;
+  request.count = passwords;
+  const auto out = std::make_unique<output_channel>();
+  open_writer(*out, null_fd);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(write_passwords(request, *out, *system_generator));
+  }
+  close(null_fd);
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(passwords));
+}
+BENCHMARK(stream_per_password);
 
 }  // namespace
 }  // namespace passmint

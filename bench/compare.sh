@@ -14,13 +14,18 @@
 #               pwgen run next to it) and as user-space instructions
 #               (callgrind, which a busy machine does not disturb);
 #   memory      peak resident set (/usr/bin/time -f %M) for one password and
-#               for 100,000, and the minor page faults of one password.
-# Prints a Markdown table of medians and the ratios of each build's figures
-# to pwgen's.
+#               for 100,000, and the minor page faults of one password;
+#   stream      the command: passmint -n 1000000 12 against
+#               pwgen -s -y 12 1000000, and openssl rand making the random
+#               bytes a million 12-character passwords draw (23 words of 4
+#               bytes each), with the peak memory of each.
+# Prints Markdown tables of medians and the ratios of each build's figures
+# to pwgen's (and, for the stream, to openssl's).
 #
 # Usage: bench/compare.sh
 # Environment (defaults): THROUGHPUT_ROUNDS (3) of THROUGHPUT_RUNS (3),
-#   STARTUP_RUNS (1000), MEMORY_RUNS (15),
+#   STARTUP_RUNS (1000), MEMORY_RUNS (15), STREAM_ROUNDS (3) of
+#   STREAM_RUNS (1), STREAM_COUNT (1000000),
 #   BUILD_DIR (build/bench), PACKAGE (a passmint_*.deb to take the packaged
 #   program from instead of building one).
 set -euo pipefail
@@ -32,9 +37,16 @@ startup_runs=${STARTUP_RUNS:-1000}
 memory_runs=${MEMORY_RUNS:-15}
 build=${BUILD_DIR:-build/bench}
 passwords=100000
+stream_rounds=${STREAM_ROUNDS:-3}
+stream_runs=${STREAM_RUNS:-1}
+stream_count=${STREAM_COUNT:-1000000}
+# The random bytes that many 12-character passwords draw: 23 words of 4
+# bytes each (12 to pick the characters, 11 to shuffle them).
+stream_bytes=$((stream_count * 23 * 4))
 
 tools/install-packages g++ gcc libc6-dev cmake make pkg-config \
-  libsodium-dev libutf8proc-dev hyperfine pwgen time valgrind dpkg-dev debhelper
+  libsodium-dev libutf8proc-dev hyperfine pwgen time valgrind dpkg-dev debhelper \
+  openssl
 
 echo "== building passmint (Release, static dependencies) in $build" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPASSMINT_STATIC_DEPS=ON \
@@ -42,6 +54,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPASSMINT_STATIC_DEPS=ON \
 cmake --build "$build" -j "$(nproc)" --target passmint >/dev/null
 static=$(cd "$build" && pwd)/passmint
 pwgen=$(command -v pwgen)
+openssl=$(command -v openssl)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -106,6 +119,10 @@ for passmint in "$static" "$package"; do
 done
 made=$("$pwgen" -s -y 12 "$passwords" | wc -l)
 [ "$made" -eq "$passwords" ] || { echo "pwgen made $made passwords" >&2; exit 1; }
+for passmint in "$static" "$package"; do
+  made=$("$passmint" -n "$stream_count" 12 | wc -l)
+  [ "$made" -eq "$stream_count" ] || { echo "$passmint -n made $made" >&2; exit 1; }
+done
 
 # Median wall time and mean CPU time (user + system) in seconds of each
 # command, one command a line, in order.
@@ -207,6 +224,19 @@ memory_and_faults \
   package_many "$many" "$package" \
   pwgen_many "$one" "$pwgen -s -y 12 $passwords"
 
+echo "== command stream: $stream_count passwords," \
+  "$stream_rounds rounds of $stream_runs runs" >&2
+timed_rounds stream "$stream_rounds" "$stream_runs" 1 \
+  "$launch $one $static -n $stream_count 12" \
+  "$launch $one $package -n $stream_count 12" \
+  "$launch $one $pwgen -s -y 12 $stream_count" \
+  "$launch $one $openssl rand -out /dev/null $stream_bytes"
+memory_runs=3 memory_and_faults \
+  static_stream "$one" "$static -n $stream_count 12" \
+  package_stream "$one" "$package -n $stream_count 12" \
+  pwgen_stream "$one" "$pwgen -s -y 12 $stream_count" \
+  openssl_stream "$one" "$openssl rand -out /dev/null $stream_bytes"
+
 describe() {
   local libraries
   libraries=$(ldd "$2" 2>/dev/null | awk '/=>/ { printf " %s", $1 }')
@@ -285,3 +315,26 @@ echo "Wall times: throughput, medians over $throughput_rounds rounds of" \
   "instructions: valgrind --tool=callgrind; memory and page faults:" \
   "/usr/bin/time -f '%M %R'. Throughput ratios are pwgen's time over" \
   "passmint's, the others passmint's figure over pwgen's."
+
+echo
+# Columns: the static build, the packaged build, pwgen, openssl rand.
+awk -v n="$stream_count" \
+  -v t="$(for k in 0 1 2 3; do round_median stream "$k"; done)" \
+  -v m="$(for p in static_stream package_stream pwgen_stream openssl_stream; do peak_memory "$p"; done)" '
+  BEGIN {
+    split(t, tv, /\n/)
+    split(m, mv, /\n/)
+    print "| command (median) | passmint, static | passmint, Debian package | pwgen -s -y | openssl rand | static : pwgen | static : openssl | package : pwgen | package : openssl | target |"
+    print "|---|---|---|---|---|---|---|---|---|---|"
+    printf "| passwords/s (%d of length 12; openssl: their random bytes) | %.0f | %.0f | %.0f | %.0f | %.1f× | %.2f× | %.1f× | %.2f× | ≥ 20× pwgen, ≥ 0.5× openssl |\n",
+      n, n / tv[1], n / tv[2], n / tv[3], n / tv[4],
+      tv[3] / tv[1], tv[4] / tv[1], tv[3] / tv[2], tv[4] / tv[2]
+    printf "| peak memory, KiB | %d | %d | %d | %d | %.2f× | %.2f× | %.2f× | %.2f× | ≤ 1× pwgen |\n",
+      mv[1], mv[2], mv[3], mv[4], mv[1] / mv[3], mv[1] / mv[4],
+      mv[2] / mv[3], mv[2] / mv[4]
+  }'
+echo
+echo "Command stream: medians over $stream_rounds rounds of hyperfine -N" \
+  "medians of $stream_runs runs, output to /dev/null; the ratios are the" \
+  "others' time over passmint's (higher is faster); memory:" \
+  "/usr/bin/time -f %M, median of 3 runs."

@@ -62,34 +62,30 @@ TEST(StrengthTest, GrowsWithEveryCharacter) {
   }
 }
 
-// The README's table: the consecutive lines starting with its header row.
-std::string readme_table(const std::string& readme, const std::string& header) {
-  std::istringstream lines(readme);
+// The manual page's table: its lines from .TS to .TE.
+std::string manual_table(const std::string& page) {
+  std::istringstream lines(page);
   std::string table;
   std::string line;
   bool inside = false;
   while (std::getline(lines, line)) {
-    if (!inside && line + '\n' == header) {
-      inside = true;
-    }
+    inside = inside || line == ".TS";
     if (inside) {
-      if (line.empty() || line.front() != '|') {
+      table += line + '\n';
+      if (line == ".TE") {
         break;
       }
-      table += line + '\n';
     }
   }
   return table;
 }
 
-TEST(StrengthTest, ReadmeShowsTheTableTheCodeRenders) {
-  std::ifstream file(PASSMINT_README_PATH);
-  ASSERT_TRUE(file) << "cannot read " << PASSMINT_README_PATH;
-  std::ostringstream readme;
-  readme << file.rdbuf();
-  const std::string expected = strength_table();
-  const std::string header = expected.substr(0, expected.find('\n') + 1);
-  EXPECT_EQ(readme_table(readme.str(), header), expected)
+TEST(StrengthTest, ManualShowsTheTableTheCodeRenders) {
+  std::ifstream file(PASSMINT_MANUAL_PATH);
+  ASSERT_TRUE(file) << "cannot read " << PASSMINT_MANUAL_PATH;
+  std::ostringstream page;
+  page << file.rdbuf();
+  EXPECT_EQ(manual_table(page.str()), strength_table())
       << "regenerate the table with passmint_strength_table";
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-// Prints the README's strength table, so that the README can be brought up
-// to date whenever the composition changes.
+// Prints the manual page's strength table (from .TS to .TE), so that the
+// page can be brought up to date whenever the composition changes.
 #include "composition/strength_table.h"
 
 #include <cstdio>
