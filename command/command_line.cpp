@@ -48,6 +48,8 @@ constexpr std::size_t longest_quote = 40;
 // Builds the one line of a usage error in the request's fixed buffer; what
 // does not fit is cut off.
 struct problem_writer {
+  explicit problem_writer(command_request& into) : request(into) {}
+
   command_request& request;
 
   problem_writer& operator<<(std::string_view text) {

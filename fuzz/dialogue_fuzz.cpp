@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
@@ -34,6 +35,64 @@ constexpr std::string_view empty_line = "\n";
 constexpr std::string_view separator = " ";
 constexpr std::string_view lowercase_no = "n";
 constexpr std::string_view uppercase_no = "N";
+
+// The UTF-8 form of a Unicode scalar value, written out bit by bit.
+void append_utf8(std::string& text, char32_t c) {
+  const auto byte = [](char32_t bits) {
+    return static_cast<char>(static_cast<unsigned char>(bits));
+  };
+  if (c < 0x80) {
+    text += byte(c);
+  } else if (c < 0x800) {
+    text += {byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))};
+  } else if (c < 0x10000) {
+    text += {byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)),
+             byte(0x80 | (c & 0x3F))};
+  } else {
+    text += {byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)),
+             byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))};
+  }
+}
+
+// Standard input as the dialogue reads it, decoded whole: a UTF-8
+// byte-order mark at the start dropped, and input that starts with a UTF-16
+// one turned into UTF-8, an unpaired surrogate or a last odd byte becoming
+// U+FFFD. Everything else is read as it is.
+std::string as_read(std::string_view input) {
+  constexpr char32_t replacement = U'\xfffd';
+  if (input.starts_with("\xEF\xBB\xBF")) {
+    return std::string(input.substr(3));
+  }
+  const bool little = input.starts_with("\xFF\xFE");
+  if (!little && !input.starts_with("\xFE\xFF")) {
+    return std::string(input);
+  }
+  std::vector<char16_t> units;
+  for (std::size_t at = 2; at + 1 < input.size(); at += 2) {
+    const auto first = static_cast<unsigned char>(input[at]);
+    const auto second = static_cast<unsigned char>(input[at + 1]);
+    units.push_back(static_cast<char16_t>(little ? first + 256 * second
+                                                 : 256 * first + second));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    const bool high = unit >= 0xD800 && unit < 0xDC00;
+    const bool low = unit >= 0xDC00 && unit < 0xE000;
+    if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      append_utf8(text, 0x10000 + (char32_t{unit} - 0xD800) * 0x400 +
+                            (char32_t{units[i + 1]} - 0xDC00));
+      ++i;
+    } else {
+      append_utf8(text, high || low ? replacement : char32_t{unit});
+    }
+  }
+  if (input.size() % 2 != 0) {
+    append_utf8(text, replacement);
+  }
+  return text;
+}
 
 // Splits standard input into the lines the dialogue reads: each ends at LF,
 // which takes one CR just before it along; a last line without LF keeps all
@@ -130,7 +189,8 @@ void check_password(std::string_view password, int length, std::size_t offset) {
 // The transcript the dialogue must produce for `input`, with each password
 // checked rather than compared.
 void check_transcript(std::string_view input, std::string_view transcript) {
-  line_splitter lines{input};
+  const std::string text = as_read(input);
+  line_splitter lines{text};
   transcript_cursor cursor{transcript};
   std::string_view prompt = passmint::length_prompt;
   for (;;) {
