@@ -338,7 +338,9 @@ void report_failure(std::string_view what, system_error error) {
 void end_as_interrupted() { ExitProcess(control_c_exit); }
 
 bool reader_has_gone(system_error error) {
-  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+  // Windows says "the pipe is being closed"; Wine, "pipe not connected".
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+         error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 void end_as_reader_gone() { ExitProcess(EXIT_SUCCESS); }
