@@ -42,149 +42,113 @@ std::string_view part_of(std::string_view text, std::size_t start,
   return {text.data(), size < text.size() ? size : text.size()};
 }
 
-// An argument quoted in a problem is cut short at this many bytes.
-constexpr std::size_t longest_quote = 40;
+// An argument shown in a problem is cut short after this many bytes.
+constexpr std::size_t longest_shown = 40;
 
-// Builds the one line of a usage error in the request's fixed buffer; what
-// does not fit is cut off.
-struct problem_writer {
-  explicit problem_writer(command_request& into) : request(into) {}
+// How an argument appears in a problem: in quotes, or bare (a number).
+enum class shown { quoted, bare };
 
-  command_request& request;
+// Adds text to the problem; what does not fit the buffer is cut off.
+void add(command_request& request, std::string_view text) {
+  const std::size_t room = request.problem.size() - request.problem_length;
+  const std::size_t taken = text.size() < room ? text.size() : room;
+  text.copy(request.problem.data() + request.problem_length, taken);
+  request.problem_length += taken;
+}
 
-  problem_writer& operator<<(std::string_view text) {
-    const std::size_t room = request.problem.size() - request.problem_length;
-    const std::size_t taken = text.size() < room ? text.size() : room;
-    text.copy(request.problem.data() + request.problem_length, taken);
-    request.problem_length += taken;
-    return *this;
-  }
-
-  // An argument as the user typed it, in single quotes, with control
-  // characters shown as '?' so that they cannot act on the terminal.
-  problem_writer& quote(std::string_view argument) {
-    *this << "'";
-    return show(argument) << "'";
-  }
-
-  // The same without the quotes, for a number.
-  problem_writer& show(std::string_view argument) {
-    std::string_view shown = part_of(argument, 0, longest_quote);
-    // Cut at a character's start, not inside its UTF-8 sequence.
-    if (shown.size() < argument.size()) {
-      while (!shown.empty() &&
-             (static_cast<unsigned char>(argument[shown.size()]) & 0xC0U) ==
-                 0x80U) {
-        shown.remove_suffix(1);
-      }
+// Adds an argument as the user typed it, with control characters shown as
+// '?' so that they cannot act on the terminal, cut short at a character's
+// start.
+void add_argument(command_request& request, std::string_view argument,
+                  shown how) {
+  std::string_view kept = part_of(argument, 0, longest_shown);
+  if (kept.size() < argument.size()) {
+    while (!kept.empty() && (static_cast<unsigned char>(argument[kept.size()]) &
+                             0xC0U) == 0x80U) {  // a continuation byte of UTF-8
+      kept.remove_suffix(1);
     }
-    for (const char c : shown) {
-      const auto byte = static_cast<unsigned char>(c);
-      const bool control = byte < 0x20U || byte == 0x7FU;
-      *this << (control ? std::string_view("?") : std::string_view(&c, 1));
-    }
-    return *this << (shown.size() < argument.size() ? "..." : "");
   }
-};
+  add(request, how == shown::quoted ? "'" : "");
+  for (const char c : kept) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool control = byte < 0x20U || byte == 0x7FU;
+    add(request, control ? std::string_view("?") : std::string_view(&c, 1));
+  }
+  add(request, kept.size() < argument.size() ? "..." : "");
+  add(request, how == shown::quoted ? "'" : "");
+}
 
-command_request usage_error() {
+// A usage error naming `problem`.
+command_request refusal(std::string_view problem) {
   command_request request;
   request.action = command_action::usage_error;
+  add(request, problem);
   return request;
 }
 
-command_request unknown_option(std::string_view option) {
-  command_request request = usage_error();
-  problem_writer(request) << "unknown option ";
-  problem_writer(request).quote(option);
-  return request;
-}
-
-command_request missing_value(std::string_view option, std::string_view what) {
-  command_request request = usage_error();
-  problem_writer(request) << "option " << option << " needs " << what;
+// A usage error naming a problem with an argument: `before`, the argument,
+// `after`.
+command_request refusal(std::string_view before, std::string_view argument,
+                        shown how, std::string_view after = "") {
+  command_request request = refusal(before);
+  add_argument(request, argument, how);
+  add(request, after);
   return request;
 }
 
 // Checks LENGTH, COUNT and the symbol set once all arguments are read.
 command_request checked(command_request request, std::string_view length,
                         std::string_view count, bool symbols_given) {
-  const whole_number length_number = read_number(length);
-  const length_verdict verdict = classify_length(length_number);
+  const length_verdict verdict = classify_length(length);
   if (verdict.kind == answer_kind::not_a_number) {
-    command_request error = usage_error();
-    problem_writer(error) << "the length must be a number, not ";
-    problem_writer(error).quote(length);
-    return error;
+    return refusal("the length must be a number, not ", length, shown::quoted);
   }
   if (verdict.kind != answer_kind::accepted) {
-    command_request error = usage_error();
-    problem_writer(error) << "the length must be from 6 to 50, not ";
-    problem_writer(error).show(length);
-    return error;
+    return refusal("the length must be from 6 to 50, not ", length,
+                   shown::bare);
   }
   request.length = verdict.length;
 
-  if (!count.data()) {
-    request.count = 1;
-  } else {
-    const whole_number count_number = read_number(count);
-    if (!count_number.is_number) {
-      command_request error = usage_error();
-      problem_writer(error) << "the count must be a number, not ";
-      problem_writer(error).quote(count);
-      return error;
+  if (count.data() != nullptr) {
+    const whole_number number = read_number(count);
+    if (!number.is_number) {
+      return refusal("the count must be a number, not ", count, shown::quoted);
     }
-    if (count_number.negative || count_number.magnitude == 0) {
-      command_request error = usage_error();
-      problem_writer(error) << "the count must be at least 1, not ";
-      problem_writer(error).show(count);
-      return error;
+    if (number.negative || number.magnitude == 0) {
+      return refusal("the count must be at least 1, not ", count, shown::bare);
     }
-    if (count_number.too_large) {
-      command_request error = usage_error();
-      problem_writer(error)
-          << "the count must be at most 18446744073709551615, not ";
-      problem_writer(error).show(count);
-      return error;
+    if (number.too_large) {
+      return refusal("the count must be at most 18446744073709551615, not ",
+                     count, shown::bare);
     }
-    request.count = count_number.magnitude;
+    request.count = number.magnitude;
   }
 
   if (symbols_given) {
     const std::string_view set = request.symbols;
     if (set.empty()) {
-      command_request error = usage_error();
-      problem_writer(error) << "the symbol set is empty";
-      return error;
+      return refusal("the symbol set is empty");
     }
     for (std::size_t i = 0; i < set.size(); ++i) {
       if (punctuation_marks.find(set[i]) == std::string_view::npos) {
-        command_request error = usage_error();
-        problem_writer(error)
-            << "the symbol set may hold only ASCII punctuation, not ";
         const std::size_t size =
             utf8_sequence_size(static_cast<unsigned char>(set[i]));
-        problem_writer(error).quote(part_of(set, i, size > 0 ? size : 1));
-        return error;
+        return refusal("the symbol set may hold only ASCII punctuation, not ",
+                       part_of(set, i, size > 0 ? size : 1), shown::quoted);
       }
       if (set.find(set[i]) != i) {
-        command_request error = usage_error();
-        problem_writer(error) << "the symbol set holds ";
-        problem_writer(error).quote(part_of(set, i, 1)) << " twice";
-        return error;
+        return refusal("the symbol set holds ", part_of(set, i, 1),
+                       shown::quoted, " twice");
       }
     }
     const auto needed =
         static_cast<std::size_t>(class_counts_for(request.length).punctuation);
     if (set.size() < needed) {
-      command_request error = usage_error();
-      std::array<char, problem_size> line{};
-      std::snprintf(line.data(), line.size(),
+      std::array<char, problem_size> problem{};
+      std::snprintf(problem.data(), problem.size(),
                     "%d characters take %zu symbols, but the set has only %zu",
                     request.length, needed, set.size());
-      problem_writer(error) << line.data();
-      return error;
+      return refusal(problem.data());
     }
   }
   request.action = command_action::passwords;
@@ -221,11 +185,8 @@ command_request parse_command_line(std::span<const char* const> arguments) {
                            (argument.starts_with("-") || argument == "/?") &&
                            !read_number(argument).is_number;
     if (!is_option) {
-      if (length.data()) {
-        command_request error = usage_error();
-        problem_writer(error) << "extra argument ";
-        problem_writer(error).quote(argument);
-        return error;
+      if (length.data() != nullptr) {
+        return refusal("extra argument ", argument, shown::quoted);
       }
       length = argument;
       continue;
@@ -248,9 +209,7 @@ command_request parse_command_line(std::span<const char* const> arguments) {
           has_value ? part_of(argument, equals + 1) : std::string_view();
       if (name == "--help" || name == "--version" || name == "--verbose") {
         if (has_value) {
-          command_request error = usage_error();
-          problem_writer(error) << "option " << name << " takes no value";
-          return error;
+          return refusal("option ", name, shown::bare, " takes no value");
         }
         if (name == "--verbose") {
           request.verbose = true;
@@ -262,18 +221,19 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       }
       if (name == "--count") {
         if (!value_of(attached, has_value, count)) {
-          return missing_value(name, "a count");
+          return refusal("option ", name, shown::bare, " needs a count");
         }
         continue;
       }
       if (name == "--symbols") {
         if (!value_of(attached, has_value, request.symbols)) {
-          return missing_value(name, "a set of symbols");
+          return refusal("option ", name, shown::bare,
+                         " needs a set of symbols");
         }
         symbols_given = true;
         continue;
       }
-      return unknown_option(name);
+      return refusal("unknown option ", name, shown::quoted);
     }
 
     // One or more short options after a single '-': -v, -vn5, -n 5.
@@ -291,24 +251,23 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       if (option == 'n') {
         const std::string_view rest = part_of(argument, at + 1);
         if (!value_of(rest, !rest.empty(), count)) {
-          return missing_value("-n", "a count");
+          return refusal("option -n needs a count");
         }
         break;
       }
-      const std::array<char, 2> shown{'-', option};
-      return unknown_option(static_cast<unsigned char>(option) < 0x80U
-                                ? std::string_view(shown.data(), shown.size())
-                                : argument);
+      // The option alone, unless it is part of a character beyond ASCII.
+      const std::array<char, 2> alone{'-', option};
+      return refusal("unknown option ",
+                     static_cast<unsigned char>(option) < 0x80U
+                         ? std::string_view(alone.data(), alone.size())
+                         : argument,
+                     shown::quoted);
     }
   }
 
-  if (!length.data()) {
-    if (!options_given) {
-      return request;  // the dialogue
-    }
-    command_request error = usage_error();
-    problem_writer(error) << "the length is missing";
-    return error;
+  if (length.data() == nullptr) {
+    return options_given ? refusal("the length is missing")
+                         : request;  // the dialogue
   }
   return checked(request, length, count, symbols_given);
 }
