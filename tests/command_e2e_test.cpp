@@ -12,7 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +71,29 @@ void expect_passwords(std::string_view output, const command_case& c) {
   EXPECT_EQ(lines, c.count);
 }
 
+// "passmint X.Y.Z", then "libsodium A, utf8proc B, Unicode C", where each
+// version is digits and dots.
+bool is_version_text(std::string_view text) {
+  const auto take = [&text](std::string_view expected) {
+    if (!text.starts_with(expected)) {
+      return false;
+    }
+    text.remove_prefix(expected.size());
+    return true;
+  };
+  const auto take_version = [&text] {
+    const std::size_t size = text.find_first_not_of("0123456789.");
+    if (size == 0 || size == std::string_view::npos) {
+      return false;
+    }
+    text.remove_prefix(size);
+    return true;
+  };
+  return take("passmint ") && take_version() && take("\nlibsodium ") &&
+         take_version() && take(", utf8proc ") && take_version() &&
+         take(", Unicode ") && take_version() && take("\n") && text.empty();
+}
+
 class Command : public testing::TestWithParam<command_case> {};
 
 TEST_P(Command, WritesWhatTheArgumentsAskFor) {
@@ -92,11 +114,7 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
       EXPECT_EQ(run.output, help_text);
       break;
     case output_kind::version:
-      EXPECT_TRUE(std::regex_match(
-          run.output,
-          std::regex("passmint [0-9]+\\.[0-9]+\\.[0-9]+\n"
-                     "libsodium [0-9.]+, utf8proc [0-9.]+, Unicode [0-9.]+\n")))
-          << run.output;
+      EXPECT_TRUE(is_version_text(run.output)) << run.output;
       break;
     case output_kind::nothing:
       EXPECT_EQ(run.output, "");

@@ -135,6 +135,10 @@ TEST_P(CoreDump, HoldsNoPieceOfThePasswordShown) {
   if (c.keep_dumpable && pattern.starts_with("|")) {
     GTEST_SKIP() << "cores go to " << pattern << ", not to a folder";
   }
+  if (c.keep_dumpable && PASSMINT_SANITIZED != 0) {
+    GTEST_SKIP() << "AddressSanitizer turns core dumps off: its shadow "
+                    "memory would fill them";
+  }
   const shared_folder folder;
   launch_options options = run_from(folder, c.keep_dumpable);
   options.limit = resource_limit{RLIMIT_CORE, RLIM_INFINITY};
