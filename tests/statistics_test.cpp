@@ -28,7 +28,7 @@
 #include "test_support.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
-// Nine lengths of a million passwords each.
+// Ten lengths of a million passwords each.
 #define PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH 1000000
 #endif
 
@@ -45,40 +45,7 @@ constexpr std::size_t character_codes = 128;
 constexpr std::array<std::string_view, class_total> class_names{
     "lowercase", "uppercase", "digit", "punctuation"};
 
-struct chi_square {
-  double statistic = 0.0;
-  int freedom = 0;
-};
-
-// Pearson's statistic of observed counts against expected ones. A cell that
-// cannot occur counts only if it did occur, and then as infinitely off.
-chi_square pearson(const std::vector<std::int64_t>& observed,
-                   const std::vector<double>& expected) {
-  chi_square result;
-  int cells = 0;
-  for (std::size_t i = 0; i < observed.size(); ++i) {
-    const auto seen = static_cast<double>(observed[i]);
-    if (expected[i] == 0.0) {
-      if (seen != 0.0) {
-        result.statistic = std::numeric_limits<double>::infinity();
-      }
-      continue;
-    }
-    ++cells;
-    result.statistic +=
-        (seen - expected[i]) * (seen - expected[i]) / expected[i];
-  }
-  result.freedom = cells - 1;
-  return result;
-}
-
 // --- tallies ---
-
-// The index of c's class in class_pools, or -1 for any other character.
-int class_index(char c) {
-  const char_class found = class_of(c);
-  return found == char_class::none ? -1 : static_cast<int>(found);
-}
 
 std::array<int, class_total> counts_as_array(const class_counts& counts) {
   return {counts.lowercase, counts.uppercase, counts.digits,
@@ -90,10 +57,8 @@ using class_row = std::array<std::int64_t, class_total>;
 struct length_tally {
   int length = 0;
   std::int64_t passwords = 0;
-  std::int64_t wrong_length = 0;
-  std::int64_t wrong_counts = 0;
-  std::int64_t repeats = 0;
-  std::int64_t foreign = 0;
+  std::int64_t flawed = 0;  // of another length, or with a password_flaw
+  std::string_view first_flaw;
   std::array<std::int64_t, character_codes> characters{};
   std::array<class_row, max_length> class_at{};
   std::array<std::array<class_row, class_total>, max_length - 1> pair_at{};
@@ -101,41 +66,31 @@ struct length_tally {
 
 template <std::uniform_random_bit_generator G>
 length_tally tally_passwords(int n, int count, G& generator) {
-  const std::array<int, class_total> wanted =
-      counts_as_array(class_counts_for(n));
   length_tally tally;
   tally.length = n;
   tally.passwords = count;
   for (int drawn = 0; drawn < count; ++drawn) {
     const password_text password = compose_password(n, generator);
     const std::string_view text = password.view();
-    if (text.size() != static_cast<std::size_t>(n)) {
-      ++tally.wrong_length;
+    const std::string_view flaw = text.size() == static_cast<std::size_t>(n)
+                                      ? password_flaw(text)
+                                      : "another length";
+    if (!flaw.empty()) {
+      if (tally.flawed++ == 0) {
+        tally.first_flaw = flaw;
+      }
       continue;
     }
-    std::array<bool, character_codes> seen{};
-    std::array<int, class_total> in_class{};
-    int previous = -1;
+    std::size_t previous = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const int c = class_index(text[i]);
-      if (c < 0) {
-        ++tally.foreign;
-        previous = -1;
-        continue;
-      }
-      const auto code = static_cast<unsigned char>(text[i]);
-      tally.repeats += seen[code] ? 1 : 0;
-      seen[code] = true;
-      ++tally.characters[code];
-      const auto cls = static_cast<std::size_t>(c);
-      ++in_class[cls];
+      const auto cls = static_cast<std::size_t>(class_of(text[i]));
+      ++tally.characters[static_cast<unsigned char>(text[i])];
       ++tally.class_at[i][cls];
-      if (previous >= 0) {
-        ++tally.pair_at[i - 1][static_cast<std::size_t>(previous)][cls];
+      if (i > 0) {
+        ++tally.pair_at[i - 1][previous][cls];
       }
-      previous = c;
+      previous = cls;
     }
-    tally.wrong_counts += in_class == wanted ? 0 : 1;
   }
   return tally;
 }
@@ -249,10 +204,8 @@ struct survey {
 template <std::uniform_random_bit_generator G>
 length_tally well_formed_tally(int n, int count, G& generator) {
   length_tally tally = tally_passwords(n, count, generator);
-  EXPECT_EQ(tally.wrong_length, 0) << "length " << n;
-  EXPECT_EQ(tally.foreign, 0) << "length " << n;
-  EXPECT_EQ(tally.repeats, 0) << "length " << n;
-  EXPECT_EQ(tally.wrong_counts, 0) << "length " << n;
+  EXPECT_EQ(tally.flawed, 0)
+      << "length " << n << ", first with " << tally.first_flaw;
   return tally;
 }
 
@@ -330,11 +283,11 @@ keystream_generator& system_generator() {
   return *generator;
 }
 
-class statistics_test : public ::testing::TestWithParam<int> {};
+class Statistics : public ::testing::TestWithParam<int> {};
 
 // --- tests ---
 
-TEST(chi_square_routine, matches_known_critical_values) {
+TEST(ChiSquareRoutine, MatchesKnownCriticalValues) {
   struct known {
     int freedom;
     double tail;
@@ -356,7 +309,7 @@ TEST(chi_square_routine, matches_known_critical_values) {
   }
 }
 
-TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
+TEST_P(Statistics, PasswordsAreWellFormedAndUniform) {
   const int n = GetParam();
   const survey found =
       survey_length(n, passwords_per_length, system_generator());
@@ -373,10 +326,13 @@ TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
       found.worst.statistic, found.worst.bound);
 }
 
-INSTANTIATE_TEST_SUITE_P(lengths, statistics_test,
-                         ::testing::Values(6, 7, 9, 10, 11, 15, 35, 49, 50));
+INSTANTIATE_TEST_SUITE_P(Lengths, Statistics,
+                         ::testing::Values(6, 7, 9, 10, 11, 12, 15, 35, 49, 50),
+                         [](const ::testing::TestParamInfo<int>& length) {
+                           return std::to_string(length.param);
+                         });
 
-TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
+TEST(StatisticsPower, ADrawBiasedLikeByteModuloFails) {
   // A character of a 26-letter pool drawn as `byte % 26`: 22 letters have 10
   // bytes each, 4 have 9. As many draws as there are lowercase letters in a
   // million passwords of length 10.
@@ -398,7 +354,7 @@ TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
               bound);
 }
 
-TEST(statistics_power, passwords_from_byte_wide_words_fail) {
+TEST(StatisticsPower, PasswordsFromByteWideWordsFail) {
   byte_widening_generator biased{&system_generator()};
   // The final shuffle of 50 characters splits 256 words into runs of 5 and
   // 6: one part in five. The passwords are still well formed; only their
