@@ -119,8 +119,9 @@ struct line_splitter {
   }
 };
 
-[[noreturn]] void fail(const char* what, std::size_t offset) {
-  std::fprintf(stderr, "dialogue transcript: %s at byte %zu\n", what, offset);
+[[noreturn]] void fail(std::string_view what, std::size_t offset) {
+  std::fprintf(stderr, "dialogue transcript: %.*s at byte %zu\n",
+               static_cast<int>(what.size()), what.data(), offset);
   std::abort();
 }
 
@@ -157,32 +158,9 @@ void check_password(std::string_view password, int length, std::size_t offset) {
   if (password.size() != static_cast<std::size_t>(length)) {
     fail("password of the wrong length", offset);
   }
-  std::array<bool, 256> seen{};
-  std::array<int, 4> in_class{};
-  constexpr std::array<std::string_view, 4> pools{
-      passmint::lowercase_letters, passmint::uppercase_letters,
-      passmint::decimal_digits, passmint::punctuation_marks};
-  for (const char c : password) {
-    const auto code = static_cast<unsigned char>(c);
-    if (seen[code]) {
-      fail("character repeated in a password", offset);
-    }
-    seen[code] = true;
-    bool pooled = false;
-    for (std::size_t pool = 0; pool < pools.size(); ++pool) {
-      if (pools[pool].find(c) != std::string_view::npos) {
-        ++in_class[pool];
-        pooled = true;
-      }
-    }
-    if (!pooled) {
-      fail("character from no pool", offset);
-    }
-  }
-  const passmint::class_counts counts = passmint::class_counts_for(length);
-  if (in_class[0] != counts.lowercase || in_class[1] != counts.uppercase ||
-      in_class[2] != counts.digits || in_class[3] != counts.punctuation) {
-    fail("class counts differ", offset);
+  const std::string_view flaw = passmint::password_flaw(password);
+  if (!flaw.empty()) {
+    fail(flaw, offset);
   }
 }
 

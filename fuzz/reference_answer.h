@@ -16,10 +16,10 @@ namespace passmint::fuzzing {
 
 // The Unicode Character Database the reference reads, loaded once; without
 // it there is nothing to compare with, so the fuzzer stops at once.
-inline const testing::unicode_data& reference_unicode_data() {
-  static const testing::unicode_data data = [] {
-    testing::unicode_data loaded =
-        testing::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
+inline const reference::unicode_data& reference_unicode_data() {
+  static const reference::unicode_data data = [] {
+    reference::unicode_data loaded =
+        reference::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
     if (!loaded.loaded || loaded.version != unicode_version()) {
       std::fprintf(
           stderr, "cannot read Unicode %.*s data in %s (read version: %s)\n",
@@ -46,14 +46,14 @@ inline length_verdict reference_verdict(std::string_view answer) {
   // Anything above this classifies as too long, so bigger values need not be
   // told apart.
   constexpr int value_cap = 1000;
-  const testing::unicode_data& database = reference_unicode_data();
+  const reference::unicode_data& database = reference_unicode_data();
 
   std::vector<char32_t> code_points;
   for (std::size_t offset = 0; offset < answer.size();) {
     const std::size_t size =
-        testing::announced_size(static_cast<unsigned char>(answer[offset]));
-    const char32_t c = testing::reference_decode(answer.substr(offset, size));
-    if (c == testing::not_decoded) {
+        reference::announced_size(static_cast<unsigned char>(answer[offset]));
+    const char32_t c = reference::decode(answer.substr(offset, size));
+    if (c == reference::not_decoded) {
       return not_a_number;
     }
     code_points.push_back(c);

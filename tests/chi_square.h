@@ -4,19 +4,37 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <span>
 
 namespace passmint {
 
-// Pearson's statistic for observed counts against expected counts.
-inline double pearson_statistic(std::span<const double> observed,
-                                std::span<const double> expected) {
-  double sum = 0;
+struct chi_square {
+  double statistic = 0.0;
+  int freedom = 0;
+};
+
+// Pearson's statistic of observed counts against expected ones. A cell that
+// cannot occur counts only if it did occur, and then as infinitely off.
+inline chi_square pearson(std::span<const std::int64_t> observed,
+                          std::span<const double> expected) {
+  chi_square result;
+  int cells = 0;
   for (std::size_t i = 0; i < observed.size(); ++i) {
-    const double difference = observed[i] - expected[i];
-    sum += difference * difference / expected[i];
+    const auto seen = static_cast<double>(observed[i]);
+    if (expected[i] == 0.0) {
+      if (seen != 0.0) {
+        result.statistic = std::numeric_limits<double>::infinity();
+      }
+      continue;
+    }
+    ++cells;
+    result.statistic +=
+        (seen - expected[i]) * (seen - expected[i]) / expected[i];
   }
-  return sum;
+  result.freedom = cells - 1;
+  return result;
 }
 
 // Q(a, x), the regularized upper incomplete gamma function: a power series

@@ -13,19 +13,18 @@
 namespace passmint {
 namespace {
 
-using testing::code_point_count;
-using testing::encode;
-using testing::is_scalar_value;
-using testing::reference_decode;
-static_assert(testing::not_decoded == no_code_point);
+using reference::code_point_count;
+using reference::encode;
+using reference::is_scalar_value;
+static_assert(reference::not_decoded == no_code_point);
 
 // Every code point's White_Space and decimal digit value, as the program
 // derives them from utf8proc's categories, against the Unicode Character
 // Database of the same version; the digit value also as the number reader
 // asks for it, remembering the run of the code point before.
 TEST(CodePoints, FollowTheUnicodeCharacterDatabase) {
-  const testing::unicode_data database =
-      testing::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
+  const reference::unicode_data database =
+      reference::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
   ASSERT_TRUE(database.loaded)
       << "cannot read the Unicode data in " << PASSMINT_UNICODE_DATA_DIR;
   ASSERT_EQ(database.version, unicode_version())
@@ -78,7 +77,7 @@ TEST(CodePoints, DecodeOnlyWellFormedSequences) {
       0xA0, 0xBF, 0xC0, 0xC2, 0xE0, 0xF4, 0xFF};
   std::string bytes;
   const auto check = [&bytes] {
-    ASSERT_EQ(decode_utf8(bytes), reference_decode(bytes))
+    ASSERT_EQ(decode_utf8(bytes), reference::decode(bytes))
         << "bytes of size " << bytes.size() << " starting "
         << static_cast<int>(static_cast<unsigned char>(bytes[0]));
   };

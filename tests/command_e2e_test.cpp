@@ -60,8 +60,8 @@ void expect_passwords(std::string_view output, const command_case& c) {
     const std::string_view password = output.substr(0, end);
     output.remove_prefix(end + 1);
     ++lines;
-    EXPECT_TRUE(all_distinct(password)) << password;
-    EXPECT_EQ(count_classes(password), class_counts_for(c.length)) << password;
+    EXPECT_EQ(password.size(), static_cast<std::size_t>(c.length)) << password;
+    EXPECT_EQ(password_flaw(password), "") << password;
     for (const char mark : password) {
       if (class_of(mark) == char_class::punctuation) {
         EXPECT_NE(c.symbols.find(mark), std::string_view::npos) << password;

@@ -78,8 +78,7 @@ TEST(ComposePassword, IsSoundForEveryLength) {
       const password_text password = compose_password(n, generator);
       const std::string_view text = password.view();
       ASSERT_EQ(text.size(), static_cast<std::size_t>(n));
-      ASSERT_TRUE(all_distinct(text)) << text;
-      ASSERT_EQ(count_classes(text), class_counts_for(n)) << text;
+      ASSERT_EQ(password_flaw(text), "") << text;
     }
   }
 }
@@ -117,7 +116,8 @@ TEST(ComposePassword, SeededGeneratorIsKeyedFromTheSystem) {
   const password_text first = compose_password(16, *generator);
   const password_text second = compose_password(16, *generator);
   EXPECT_NE(first.view(), second.view());
-  EXPECT_EQ(count_classes(first.view()), class_counts_for(16));
+  EXPECT_EQ(first.view().size(), 16U);
+  EXPECT_EQ(password_flaw(first.view()), "") << first.view();
 }
 
 TEST(PasswordText, IsWipedWhenItGoesAway) {

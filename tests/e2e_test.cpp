@@ -11,12 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
-#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -25,35 +22,25 @@
 #include <utility>
 #include <vector>
 
+#include "number_forms.h"
 #include "process_harness.h"
+#include "transcripts.h"
 
 namespace passmint::e2e {
 namespace {
 
-// What the program says, byte for byte. Refusals and the farewell are
-// whole lines; prompts and the repeat question leave the cursor after them.
-constexpr std::string_view length_prompt =
-    "how many character's for the password between 6 to 50 ? :  ";
-constexpr std::string_view below_minimum_refusal =
-    "you need at least 6 character's\n";
-constexpr std::string_view above_maximum_refusal =
-    "you can have at most 50 characters\n";
-constexpr std::string_view reentry_prompt = "please enter a number again:  ";
-constexpr std::string_view not_a_number_refusal = "please enter numbers only\n";
-constexpr std::string_view after_not_a_number_prompt =
-    "how many characters for the password? :  ";
-constexpr std::string_view password_label = "Your password is :   ";
-constexpr std::string_view repeat_question =
-    "-> do you want to perform another password? (y/n)";
-constexpr std::string_view farewell = "program exited\n";
-constexpr std::string_view line_end = "\n";
-
-// Stands for each password in a transcript once the password is checked.
-constexpr std::string_view password_stand_in = "<password>";
-
-constexpr std::string_view punctuation_marks =
-    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-static_assert(punctuation_marks.size() == 32);
+using transcript::after_not_a_number_prompt;
+using transcript::ended;
+using transcript::farewell;
+using transcript::join;
+using transcript::length_prompt;
+using transcript::masked;
+using transcript::numbers_only;
+using transcript::password;
+using transcript::reentry_prompt;
+using transcript::repeat_question;
+using transcript::too_few;
+using transcript::too_many;
 
 constexpr char ctrl_c = '\x03';
 constexpr char ctrl_d = '\x04';
@@ -72,82 +59,6 @@ constexpr long long endless_input_read =
 // line that is kept whole.
 constexpr long memory_bound_kib =
     PASSMINT_SANITIZED != 0 ? 32 * 1024 : 8 * 1024;
-
-std::string join(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const std::string_view part : parts) {
-    text.append(part);
-  }
-  return text;
-}
-
-// From an accepted length to the repeat question.
-const std::string password_block = join(
-    {line_end, password_label, password_stand_in, "\n\n", repeat_question});
-
-std::string repeated(std::string_view text, std::size_t times) {
-  std::string result;
-  for (std::size_t i = 0; i < times; ++i) {
-    result.append(text);
-  }
-  return result;
-}
-
-// Exactly `length` distinct characters, each a letter, a digit or ASCII
-// punctuation, with every one of those four classes present.
-void expect_strong_password(std::string_view password, std::size_t length) {
-  EXPECT_EQ(password.size(), length) << password;
-  std::string sorted(password);
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
-      << "a character repeats in " << password;
-  std::array<bool, 4> seen{};
-  for (const char c : password) {
-    if (c >= 'a' && c <= 'z') {
-      seen[0] = true;
-    } else if (c >= 'A' && c <= 'Z') {
-      seen[1] = true;
-    } else if (c >= '0' && c <= '9') {
-      seen[2] = true;
-    } else if (punctuation_marks.find(c) != std::string_view::npos) {
-      seen[3] = true;
-    } else {
-      ADD_FAILURE() << "unexpected character in " << password;
-    }
-  }
-  EXPECT_EQ(seen, (std::array<bool, 4>{true, true, true, true}))
-      << "a character class is missing from " << password;
-}
-
-// Checks every password in `transcript` against the lengths asked for, in
-// order, and returns the transcript with each password replaced by the
-// stand-in. A password runs from its label to the line end, which on a
-// terminal starts with CR.
-std::string check_passwords(std::string_view transcript,
-                            const std::vector<std::size_t>& lengths) {
-  constexpr std::string_view line_end_bytes = "\r\n";
-  std::string masked;
-  std::size_t count = 0;
-  std::size_t from = 0;
-  for (std::size_t at = transcript.find(password_label);
-       at != std::string_view::npos;
-       at = transcript.find(password_label, from)) {
-    const std::size_t start = at + password_label.size();
-    const std::size_t stop = std::min(
-        transcript.find_first_of(line_end_bytes, start), transcript.size());
-    if (count < lengths.size()) {
-      expect_strong_password(transcript.substr(start, stop - start),
-                             lengths[count]);
-    }
-    ++count;
-    masked.append(transcript.substr(from, start - from));
-    masked.append(password_stand_in);
-    from = stop;
-  }
-  masked.append(transcript.substr(from));
-  EXPECT_EQ(count, lengths.size()) << "passwords in the transcript";
-  return masked;
-}
 
 // Names a parameterized case after its `name` field, in test names and in
 // failure messages alike.
@@ -168,13 +79,6 @@ std::string killed_by(int signal_number) {
 
 // --- whole conversations through pipes ---
 
-struct transcript_case {
-  std::string name;
-  std::string input;
-  std::string expected;              // passwords replaced by the stand-in
-  std::vector<std::size_t> lengths;  // of the passwords, in order
-};
-
 // How the input reaches the program: all at once, or one byte per read, so
 // that every line end, CR LF pair and UTF-8 sequence is split across reads.
 enum class delivery { whole, bytewise };
@@ -183,30 +87,28 @@ enum class delivery { whole, bytewise };
 // seams, not about volume.
 constexpr std::size_t bytewise_input_limit = 256;
 
-struct delivered_case {
-  transcript_case conversation;
+struct piped_case {
+  transcript::row row;
   delivery how;
 };
 
-std::vector<delivered_case> both_deliveries(
-    const std::vector<transcript_case>& cases) {
-  std::vector<delivered_case> result;
-  for (const transcript_case& c : cases) {
-    result.push_back({c, delivery::whole});
-    if (c.input.size() <= bytewise_input_limit) {
-      result.push_back({c, delivery::bytewise});
+std::vector<piped_case> both_deliveries(
+    const std::vector<transcript::row>& rows) {
+  std::vector<piped_case> result;
+  for (const transcript::row& row : rows) {
+    result.push_back({row, delivery::whole});
+    if (row.input.size() <= bytewise_input_limit) {
+      result.push_back({row, delivery::bytewise});
     }
   }
   return result;
 }
 
-void PrintTo(const delivered_case& c, std::ostream* out) {
-  *out << c.conversation.name;
-}
+void PrintTo(const piped_case& c, std::ostream* out) { *out << c.row.name; }
 
-std::string case_name(const testing::TestParamInfo<delivered_case>& info) {
-  return info.param.conversation.name +
-         (info.param.how == delivery::whole ? "_whole" : "_bytewise");
+std::string case_name(const testing::TestParamInfo<piped_case>& info) {
+  return std::string(info.param.row.name) +
+         (info.param.how == delivery::whole ? "Whole" : "ByteByByte");
 }
 
 // Feeds the input a byte at a time, each only once the program has read the
@@ -231,169 +133,34 @@ run_result run_bytewise(std::string_view input) {
   return result;
 }
 
-class Conversation : public testing::TestWithParam<delivered_case> {};
+class Conversation : public testing::TestWithParam<piped_case> {};
 
 TEST_P(Conversation, TranscriptAndExitStatusAreExact) {
-  const auto& [c, how] = GetParam();
+  const auto& [row, how] = GetParam();
   const run_result run =
-      how == delivery::whole ? run_program(c.input) : run_bytewise(c.input);
-  EXPECT_EQ(check_passwords(run.output, c.lengths), c.expected);
+      how == delivery::whole ? run_program(row.input) : run_bytewise(row.input);
+  EXPECT_EQ(masked(run.output), row.expected);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(describe_status(run.status), exited_normally);
 }
 
-std::vector<transcript_case> conversations() {
-  const std::string& block = password_block;
-  return {
-      {"refusals_then_password",
-       "5\nabc\n12\nn\n",
-       join({length_prompt, below_minimum_refusal, reentry_prompt,
-             not_a_number_refusal, after_not_a_number_prompt, block, farewell}),
-       {12}},
-      {"zero_and_negative",
-       "0\n-3\n8\nN\n",
-       join({length_prompt, below_minimum_refusal, reentry_prompt,
-             below_minimum_refusal, reentry_prompt, block, farewell}),
-       {8}},
-      {"above_maximum",
-       "51\n7\nn\n",
-       join({length_prompt, above_maximum_refusal, reentry_prompt, block,
-             farewell}),
-       {7}},
-      {"shortest_and_longest",
-       "6\ny\n50\nn\n",
-       join({length_prompt, block, length_prompt, block, farewell}),
-       {6, 50}},
-      {"spaces_around_number",
-       " 8 \nn\n",
-       join({length_prompt, block, farewell}),
-       {8}},
-      // Only exactly "n" or "N" ends the run; anything else asks again.
-      {"repeat_answers_other_than_n",
-       "6\nno\n6\nY\n6\n\n6\n n\n6\nn \n6\ny\n6\nN\n",
-       join({length_prompt, repeated(join({block, length_prompt}), 6), block,
-             farewell}),
-       {6, 6, 6, 6, 6, 6, 6}},
-      {"crlf_line_ends",
-       "5\r\nabc\r\n9\r\nn\r\n",
-       join({length_prompt, below_minimum_refusal, reentry_prompt,
-             not_a_number_refusal, after_not_a_number_prompt, block, farewell}),
-       {9}},
-      {"last_line_without_line_end",
-       "9\nn",
-       join({length_prompt, block, farewell}),
-       {9}},
-      // A CR belongs to the line end only right before LF: "n\r" is not "n".
-      {"carriage_return_before_end_of_input",
-       "9\nn\r",
-       join({length_prompt, block, length_prompt, line_end}),
-       {9}},
-      {"end_of_input_at_length_prompt",
-       "",
-       join({length_prompt, line_end}),
-       {}},
-      {"end_of_input_after_not_a_number",
-       "abc\n",
-       join({length_prompt, not_a_number_refusal, after_not_a_number_prompt,
-             line_end}),
-       {}},
-      // Refused like a non-number and asked once more; that read ends too.
-      {"end_of_input_at_reentry_prompt",
-       "5\n",
-       join({length_prompt, below_minimum_refusal, reentry_prompt,
-             not_a_number_refusal, after_not_a_number_prompt, line_end}),
-       {}},
-      {"end_of_input_at_repeat_question",
-       "8\n",
-       join({length_prompt, block, line_end}),
-       {8}},
-      {"end_of_input_ends_unfinished_answer",
-       "abc\n8",
-       join({length_prompt, not_a_number_refusal, after_not_a_number_prompt,
-             block, line_end}),
-       {8}},
-  };
-}
-
 INSTANTIATE_TEST_SUITE_P(Pipes, Conversation,
-                         testing::ValuesIn(both_deliveries(conversations())),
+                         testing::ValuesIn(both_deliveries(transcript::rows())),
                          case_name);
 
-// --- what counts as a number ---
-
-enum class verdict { accepted, below, above, not_a_number };
-
-struct number_case {
-  const char* name;
-  std::string answer;
-  verdict expected;
-  std::size_t length = 0;  // when accepted
-};
-
-// A one-answer conversation: the answer, then end of input.
-transcript_case answered(const number_case& c) {
-  const std::string refused_twice =
-      join({reentry_prompt, not_a_number_refusal, after_not_a_number_prompt});
-  std::string expected(length_prompt);
-  std::vector<std::size_t> lengths;
-  switch (c.expected) {
-    case verdict::accepted:
-      expected += password_block;
-      lengths.push_back(c.length);
-      break;
-    case verdict::below:
-      expected += join({below_minimum_refusal, refused_twice});
-      break;
-    case verdict::above:
-      expected += join({above_maximum_refusal, refused_twice});
-      break;
-    case verdict::not_a_number:
-      expected += join({not_a_number_refusal, after_not_a_number_prompt});
-      break;
+std::vector<transcript::row> piped_number_forms() {
+  std::vector<transcript::row> rows;
+  for (const transcript::number_form& form : transcript::number_forms()) {
+    if (form.where == transcript::runs::also_as_process) {
+      rows.push_back(transcript::answered(form));
+    }
   }
-  expected += line_end;
-  return {c.name, c.answer + "\n", expected, lengths};
+  return rows;
 }
 
-std::vector<transcript_case> number_forms() {
-  const std::string many_nines(10000, '9');
-  const std::vector<number_case> cases = {
-      {"leading_zeros", "007", verdict::accepted, 7},
-      {"plus_sign", "+9", verdict::accepted, 9},
-      {"underscore_between_digits", "1_2", verdict::accepted, 12},
-      {"arabic_indic_digits", "\u0661\u0662", verdict::accepted, 12},
-      {"devanagari_digits", "\u096a\u0968", verdict::accepted, 42},
-      {"fullwidth_digits", "\uff12\uff10", verdict::accepted, 20},
-      {"mixed_scripts", "1\u0666", verdict::accepted, 16},
-      {"unicode_white_space", "\u00a0\u30009\u2003", verdict::accepted, 9},
-      {"minus_zero", "-0", verdict::below},
-      {"negative", "-8", verdict::below},
-      {"ten_thousand_digits", many_nines, verdict::above},
-      {"negative_ten_thousand_digits", "-" + many_nines, verdict::below},
-      {"double_underscore", "1__2", verdict::not_a_number},
-      {"leading_underscore", "_12", verdict::not_a_number},
-      {"trailing_underscore", "12_", verdict::not_a_number},
-      {"empty_line", "", verdict::not_a_number},
-      {"sign_alone", "-", verdict::not_a_number},
-      {"space_after_sign", "- 8", verdict::not_a_number},
-      {"two_numbers", "8 9", verdict::not_a_number},
-      {"decimal_point", "8.0", verdict::not_a_number},
-      {"superscript_digits", "\u00b9\u00b2", verdict::not_a_number},
-      {"invalid_byte", "1\xff", verdict::not_a_number},
-      {"overlong_encoding", "1\xc0\xb9", verdict::not_a_number},
-      {"truncated_sequence", "12\xd9", verdict::not_a_number},
-  };
-  std::vector<transcript_case> result;
-  result.reserve(std::size(cases));
-  for (const number_case& c : cases) {
-    result.push_back(answered(c));
-  }
-  return result;
-}
-
-INSTANTIATE_TEST_SUITE_P(NumberForms, Conversation,
-                         testing::ValuesIn(both_deliveries(number_forms())),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    NumberForms, Conversation,
+    testing::ValuesIn(both_deliveries(piped_number_forms())), case_name);
 
 // --- failures of the system around the program ---
 
@@ -498,10 +265,10 @@ constexpr std::string_view cannot_write =
     "passmint: cannot write to standard output: ";
 
 // Eight passwords of 24 and a farewell: far more than the size limit.
-const std::string many_passwords = repeated("24\ny\n", 8) + "n\n";
+const std::string many_passwords = transcript::repeated("24\ny\n", 8) + "n\n";
 
 // Fault texts built once, for the table's string views to point at.
-const std::string read_prompt_then_line_end = join({length_prompt, line_end});
+const std::string read_prompt_then_line_end = join({length_prompt, ended});
 const std::string entropy_enosys =
     join({no_entropy, "Function not implemented\n"});
 const std::string entropy_eperm =
@@ -522,43 +289,43 @@ constexpr int standard_output_fd = 1;
 INSTANTIATE_TEST_SUITE_P(
     Surroundings, Fault,
     testing::Values(
-        fault_case{"getrandom_missing",
+        fault_case{"GetrandomMissing",
                    surroundings::failing_call,
                    "16\nn\n",
                    "",
                    entropy_enosys,
                    {SYS_getrandom, ENOSYS}},
-        fault_case{"getrandom_denied",
+        fault_case{"GetrandomDenied",
                    surroundings::failing_call,
                    "16\nn\n",
                    "",
                    entropy_eperm,
                    {SYS_getrandom, EPERM}},
-        fault_case{"getrandom_failing",
+        fault_case{"GetrandomFailing",
                    surroundings::failing_call,
                    "16\nn\n",
                    "",
                    entropy_eio,
                    {SYS_getrandom, EIO}},
-        fault_case{"input_closed", surroundings::input_closed, "",
+        fault_case{"InputClosed", surroundings::input_closed, "",
                    read_prompt_then_line_end, read_ebadf},
-        fault_case{"input_a_directory", surroundings::input_directory, "",
+        fault_case{"InputADirectory", surroundings::input_directory, "",
                    read_prompt_then_line_end, read_eisdir},
-        fault_case{"input_write_only", surroundings::input_write_only, "",
+        fault_case{"InputWriteOnly", surroundings::input_write_only, "",
                    read_prompt_then_line_end, read_ebadf},
-        fault_case{"output_closed", surroundings::output_closed, "8\nn\n", "",
+        fault_case{"OutputClosed", surroundings::output_closed, "8\nn\n", "",
                    write_ebadf},
-        fault_case{"output_full_no_input", surroundings::output_full, "", "",
+        fault_case{"OutputFullNoInput", surroundings::output_full, "", "",
                    write_enospc},
-        fault_case{"output_full_whole_run", surroundings::output_full, "8\nn\n",
+        fault_case{"OutputFullWholeRun", surroundings::output_full, "8\nn\n",
                    "", write_enospc},
-        fault_case{"reader_gone_no_input", surroundings::output_reader_gone, "",
+        fault_case{"ReaderGoneNoInput", surroundings::output_reader_gone, "",
                    "", write_epipe},
-        fault_case{"reader_gone_whole_run", surroundings::output_reader_gone,
+        fault_case{"ReaderGoneWholeRun", surroundings::output_reader_gone,
                    "8\nn\n", "", write_epipe},
-        fault_case{"output_size_limit", surroundings::output_size_limited,
+        fault_case{"OutputSizeLimit", surroundings::output_size_limited,
                    many_passwords, "", write_efbig},
-        fault_case{"write_makes_no_progress",
+        fault_case{"WriteMakesNoProgress",
                    surroundings::failing_call,
                    "12\nn\n",
                    "",
@@ -572,10 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
 // non-number.
 TEST(TerminalHangup, EndsTheRunWithStatusOne) {
   child_process child = start_in_terminal(/*ignore_hangups=*/true);
-  std::string transcript;
-  ASSERT_TRUE(read_until(child.output, transcript, length_prompt));
+  std::string screen;
+  ASSERT_TRUE(read_until(child.output, screen, length_prompt));
   ASSERT_TRUE(write_all(child.input, "5\r"));
-  ASSERT_TRUE(read_until(child.output, transcript, reentry_prompt));
+  ASSERT_TRUE(read_until(child.output, screen, reentry_prompt));
   // finish() closes the master side, which hangs the terminal up.
   EXPECT_EQ(describe_status(finish(child)), "exited with 1");
 }
@@ -599,9 +366,7 @@ TEST(ReadFailure, AtTheReentryPromptEndsTheRunWithStatusOne) {
   std::string errors;
   EXPECT_TRUE(read_to_end(child.errors, errors));
   EXPECT_EQ(describe_status(finish(child)), "exited with 1");
-  EXPECT_EQ(transcript,
-            join({length_prompt, below_minimum_refusal, reentry_prompt,
-                  not_a_number_refusal, after_not_a_number_prompt, line_end}));
+  EXPECT_EQ(transcript, join({length_prompt, too_few, numbers_only, ended}));
   EXPECT_EQ(errors,
             "passmint: cannot read standard input: Connection reset by peer\n");
 }
@@ -617,8 +382,7 @@ TEST(SmallStack, RunsWithin64KiB) {
   options.limit = resource_limit{RLIMIT_STACK, small_stack};
   const run_result run = run_program("12\nn\n", options);
   EXPECT_EQ(describe_status(run.status), exited_normally) << run.errors;
-  EXPECT_EQ(check_passwords(run.output, {12}),
-            join({length_prompt, password_block, farewell}));
+  EXPECT_EQ(masked(run.output), join({length_prompt, password(12), farewell}));
   EXPECT_EQ(run.errors, "");
 }
 
@@ -634,8 +398,7 @@ struct long_line_case {
   std::string_view after;   // ends the long line
   std::string settled;      // output once the line has been answered
   std::string_view rest;    // input after that
-  std::string expected;
-  std::vector<std::size_t> lengths;
+  std::string expected;     // each password as its stand-in
 };
 
 class LongLine : public testing::TestWithParam<long_line_case> {};
@@ -669,7 +432,7 @@ TEST_P(LongLine, IsReadInBoundedMemory) {
   close(std::exchange(child.input, -1));
   EXPECT_TRUE(read_to_end(child.output, output));
   EXPECT_EQ(describe_status(finish(child)), exited_normally);
-  EXPECT_EQ(check_passwords(output, c.lengths), c.expected);
+  EXPECT_EQ(masked(output), c.expected);
   EXPECT_GT(peak_kib, 0);
   EXPECT_LT(peak_kib, memory_bound_kib);
 }
@@ -678,32 +441,16 @@ INSTANTIATE_TEST_SUITE_P(
     Pipes, LongLine,
     testing::Values(
         // Leading zeros do not count toward the size: this is twelve.
-        long_line_case{"leading_zeros",
-                       "",
-                       '0',
-                       "12\n",
-                       std::string(repeat_question),
-                       "n\n",
-                       join({length_prompt, password_block, farewell}),
-                       {12}},
-        long_line_case{"huge_number",
-                       "",
-                       '9',
-                       "\n",
-                       std::string(reentry_prompt),
+        long_line_case{"LeadingZeros", "", '0', "12\n",
+                       std::string(repeat_question), "n\n",
+                       join({length_prompt, password(12), farewell})},
+        long_line_case{"HugeNumber", "", '9', "\n", std::string(reentry_prompt),
                        "8\nn\n",
-                       join({length_prompt, above_maximum_refusal,
-                             reentry_prompt, password_block, farewell}),
-                       {8}},
-        long_line_case{"repeat_answer",
-                       "8\n",
-                       'n',
-                       "\n",
-                       join({repeat_question, length_prompt}),
-                       "9\nn\n",
-                       join({length_prompt, password_block, length_prompt,
-                             password_block, farewell}),
-                       {8, 9}}),
+                       join({length_prompt, too_many, password(8), farewell})},
+        long_line_case{"RepeatAnswer", "8\n", 'n', "\n",
+                       join({repeat_question, length_prompt}), "9\nn\n",
+                       join({length_prompt, password(8), length_prompt,
+                             password(9), farewell})}),
     param_name<long_line_case>);
 
 TEST(EndlessInput, WithoutLineEndIsReadInBoundedMemory) {
@@ -739,7 +486,6 @@ struct terminal_case {
   const char* name;
   std::vector<keystrokes> steps;
   std::string expected;  // as the program writes it, with LF line ends
-  std::vector<std::size_t> lengths;
   std::string ending;
 };
 
@@ -785,8 +531,7 @@ TEST_P(Terminal, KeysGetTheirAnswers) {
   EXPECT_TRUE(read_to_end(child.output, screen));
   EXPECT_EQ(describe_status(finish(child)), c.ending);
   // Passwords first: one may hold "^" and "C" side by side.
-  EXPECT_EQ(without_interrupt_echo(check_passwords(screen, c.lengths)),
-            as_on_terminal(c.expected));
+  EXPECT_EQ(without_interrupt_echo(masked(screen)), as_on_terminal(c.expected));
 }
 
 const std::string interrupt(1, ctrl_c);
@@ -795,57 +540,46 @@ const std::string end_of_input(1, ctrl_d);
 INSTANTIATE_TEST_SUITE_P(
     Keys, Terminal,
     testing::Values(
-        terminal_case{"ctrl_c_at_length_prompt",
+        terminal_case{"CtrlCAtLengthPrompt",
                       {{interrupt, ""}},
-                      join({length_prompt, line_end}),
-                      {},
+                      join({length_prompt, ended}),
                       killed_by(SIGINT)},
-        terminal_case{"ctrl_c_after_not_a_number",
+        terminal_case{"CtrlCAfterNotANumber",
                       {{"abc\r", after_not_a_number_prompt}, {interrupt, ""}},
-                      join({length_prompt, "abc\n", not_a_number_refusal,
-                            after_not_a_number_prompt, line_end}),
-                      {},
+                      join({length_prompt, "abc\n", numbers_only, ended}),
                       killed_by(SIGINT)},
-        terminal_case{"ctrl_c_at_repeat_question",
+        terminal_case{"CtrlCAtRepeatQuestion",
                       {{"8\r", repeat_question}, {interrupt, ""}},
-                      join({length_prompt, "8\n", password_block, line_end}),
-                      {8},
+                      join({length_prompt, "8\n", password(8), ended}),
                       killed_by(SIGINT)},
         // After a refused number Ctrl-C only refuses the answer; the line
         // break keeps the message off the prompt's line.
-        terminal_case{"ctrl_c_at_reentry_prompt",
-                      {{"5\r", reentry_prompt},
-                       {interrupt, after_not_a_number_prompt},
-                       {end_of_input, ""}},
-                      join({length_prompt, "5\n", below_minimum_refusal,
-                            reentry_prompt, line_end, not_a_number_refusal,
-                            after_not_a_number_prompt, line_end}),
-                      {},
-                      exited_normally},
-        terminal_case{"ctrl_d_at_length_prompt",
+        terminal_case{
+            "CtrlCAtReentryPrompt",
+            {{"5\r", reentry_prompt},
+             {interrupt, after_not_a_number_prompt},
+             {end_of_input, ""}},
+            join({length_prompt, "5\n", too_few, ended, numbers_only, ended}),
+            exited_normally},
+        terminal_case{"CtrlDAtLengthPrompt",
                       {{end_of_input, ""}},
-                      join({length_prompt, line_end}),
-                      {},
-                      exited_normally},
-        terminal_case{"ctrl_d_at_reentry_prompt",
-                      {{"51\r", reentry_prompt},
-                       {end_of_input, after_not_a_number_prompt},
-                       {end_of_input, ""}},
-                      join({length_prompt, "51\n", above_maximum_refusal,
-                            reentry_prompt, line_end, not_a_number_refusal,
-                            after_not_a_number_prompt, line_end}),
-                      {},
-                      exited_normally},
-        terminal_case{"ctrl_d_at_repeat_question",
-                      {{"8\r", repeat_question}, {end_of_input, ""}},
-                      join({length_prompt, "8\n", password_block, line_end}),
-                      {8},
+                      join({length_prompt, ended}),
                       exited_normally},
         terminal_case{
-            "declined",
+            "CtrlDAtReentryPrompt",
+            {{"51\r", reentry_prompt},
+             {end_of_input, after_not_a_number_prompt},
+             {end_of_input, ""}},
+            join({length_prompt, "51\n", too_many, ended, numbers_only, ended}),
+            exited_normally},
+        terminal_case{"CtrlDAtRepeatQuestion",
+                      {{"8\r", repeat_question}, {end_of_input, ""}},
+                      join({length_prompt, "8\n", password(8), ended}),
+                      exited_normally},
+        terminal_case{
+            "Declined",
             {{"8\r", repeat_question}, {"n\r", ""}},
-            join({length_prompt, "8\n", password_block, "n\n", farewell}),
-            {8},
+            join({length_prompt, "8\n", password(8), "n\n", farewell}),
             exited_normally}),
     param_name<terminal_case>);
 

@@ -17,18 +17,20 @@
 #include <cstdlib>
 #include <iomanip>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chi_square.h"
+#include "command/command.h"
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
 #include "test_support.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
-// Nine lengths of a million passwords each.
+// Ten lengths of a million passwords each.
 #define PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH 1000000
 #endif
 
@@ -45,40 +47,7 @@ constexpr std::size_t character_codes = 128;
 constexpr std::array<std::string_view, class_total> class_names{
     "lowercase", "uppercase", "digit", "punctuation"};
 
-struct chi_square {
-  double statistic = 0.0;
-  int freedom = 0;
-};
-
-// Pearson's statistic of observed counts against expected ones. A cell that
-// cannot occur counts only if it did occur, and then as infinitely off.
-chi_square pearson(const std::vector<std::int64_t>& observed,
-                   const std::vector<double>& expected) {
-  chi_square result;
-  int cells = 0;
-  for (std::size_t i = 0; i < observed.size(); ++i) {
-    const auto seen = static_cast<double>(observed[i]);
-    if (expected[i] == 0.0) {
-      if (seen != 0.0) {
-        result.statistic = std::numeric_limits<double>::infinity();
-      }
-      continue;
-    }
-    ++cells;
-    result.statistic +=
-        (seen - expected[i]) * (seen - expected[i]) / expected[i];
-  }
-  result.freedom = cells - 1;
-  return result;
-}
-
 // --- tallies ---
-
-// The index of c's class in class_pools, or -1 for any other character.
-int class_index(char c) {
-  const char_class found = class_of(c);
-  return found == char_class::none ? -1 : static_cast<int>(found);
-}
 
 std::array<int, class_total> counts_as_array(const class_counts& counts) {
   return {counts.lowercase, counts.uppercase, counts.digits,
@@ -90,53 +59,71 @@ using class_row = std::array<std::int64_t, class_total>;
 struct length_tally {
   int length = 0;
   std::int64_t passwords = 0;
-  std::int64_t wrong_length = 0;
-  std::int64_t wrong_counts = 0;
-  std::int64_t repeats = 0;
-  std::int64_t foreign = 0;
+  std::int64_t flawed = 0;  // of another length, or with a password_flaw
+  std::string_view first_flaw;
   std::array<std::int64_t, character_codes> characters{};
   std::array<class_row, max_length> class_at{};
   std::array<std::array<class_row, class_total>, max_length - 1> pair_at{};
 };
 
+// Adds one password to the tally.
+void tally_password(length_tally& tally, std::string_view text) {
+  ++tally.passwords;
+  const std::string_view flaw =
+      text.size() == static_cast<std::size_t>(tally.length)
+          ? password_flaw(text)
+          : "another length";
+  if (!flaw.empty()) {
+    if (tally.flawed++ == 0) {
+      tally.first_flaw = flaw;
+    }
+    return;
+  }
+  std::size_t previous = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto cls = static_cast<std::size_t>(class_of(text[i]));
+    ++tally.characters[static_cast<unsigned char>(text[i])];
+    ++tally.class_at[i][cls];
+    if (i > 0) {
+      ++tally.pair_at[i - 1][previous][cls];
+    }
+    previous = cls;
+  }
+}
+
+// `count` passwords of length n from compose_password.
 template <std::uniform_random_bit_generator G>
 length_tally tally_passwords(int n, int count, G& generator) {
-  const std::array<int, class_total> wanted =
-      counts_as_array(class_counts_for(n));
   length_tally tally;
   tally.length = n;
-  tally.passwords = count;
   for (int drawn = 0; drawn < count; ++drawn) {
     const password_text password = compose_password(n, generator);
-    const std::string_view text = password.view();
-    if (text.size() != static_cast<std::size_t>(n)) {
-      ++tally.wrong_length;
-      continue;
-    }
-    std::array<bool, character_codes> seen{};
-    std::array<int, class_total> in_class{};
-    int previous = -1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const int c = class_index(text[i]);
-      if (c < 0) {
-        ++tally.foreign;
-        previous = -1;
-        continue;
-      }
-      const auto code = static_cast<unsigned char>(text[i]);
-      tally.repeats += seen[code] ? 1 : 0;
-      seen[code] = true;
-      ++tally.characters[code];
-      const auto cls = static_cast<std::size_t>(c);
-      ++in_class[cls];
-      ++tally.class_at[i][cls];
-      if (previous >= 0) {
-        ++tally.pair_at[i - 1][static_cast<std::size_t>(previous)][cls];
-      }
-      previous = c;
-    }
-    tally.wrong_counts += in_class == wanted ? 0 : 1;
+    tally_password(tally, password.view());
   }
+  return tally;
+}
+
+// `count` passwords of length n as the command writes them
+// (`passmint -n COUNT n`), read back line by line.
+length_tally tally_stream(int n, int count, keystream_generator& generator) {
+  command_request request;
+  request.action = command_action::passwords;
+  request.length = n;
+  request.count = static_cast<std::uint64_t>(count);
+  std::vector<char> written(static_cast<std::size_t>(count) *
+                            static_cast<std::size_t>(n + 1));
+  const auto out = std::make_unique<output_channel>();
+  open_writer(*out, written);
+  EXPECT_EQ(write_passwords(request, *out, generator), exit_success);
+  length_tally tally;
+  tally.length = n;
+  std::string_view lines = flushed_text(*out);
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    tally_password(tally, lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+  EXPECT_EQ(tally.passwords, count);
   return tally;
 }
 
@@ -246,27 +233,26 @@ struct survey {
   worst_check worst;
 };
 
-template <std::uniform_random_bit_generator G>
-length_tally well_formed_tally(int n, int count, G& generator) {
-  length_tally tally = tally_passwords(n, count, generator);
-  EXPECT_EQ(tally.wrong_length, 0) << "length " << n;
-  EXPECT_EQ(tally.foreign, 0) << "length " << n;
-  EXPECT_EQ(tally.repeats, 0) << "length " << n;
-  EXPECT_EQ(tally.wrong_counts, 0) << "length " << n;
+// A sample drawn by `draw`, each password of which must be well formed.
+template <typename Draw>
+length_tally well_formed_tally(Draw& draw) {
+  length_tally tally = draw();
+  EXPECT_EQ(tally.flawed, 0)
+      << "length " << tally.length << ", first with " << tally.first_flaw;
   return tally;
 }
 
-// Draws `count` passwords of length n, checks that each is well formed, and
-// holds their statistics to a uniform shuffle. A uniform draw exceeds each
-// bound once in a million; with some four hundred checks a build and three
-// builds a test run, about one run in 800 would fail by chance alone.
+// Draws a sample of passwords of length n with `draw`, checks that each is
+// well formed, and holds their statistics to a uniform shuffle. A uniform draw
+// exceeds each bound once in a million; with some four hundred checks a build
+// and three builds a test run, about one run in 800 would fail by chance alone.
 // So a check over its bound is put to a second sample of fresh passwords,
 // and fails only if it goes over again: chance does that once in 10^12,
 // while a real bias, whose statistic grows with the sample, fails both.
-template <std::uniform_random_bit_generator G>
-survey survey_length(int n, int count, G& generator) {
+template <typename Draw>
+survey survey_length(int n, Draw draw) {
   const std::vector<named_check> first =
-      uniformity_checks(well_formed_tally(n, count, generator));
+      uniformity_checks(well_formed_tally(draw));
   survey result{{}, first.size(), worst_of(first)};
   std::vector<std::size_t> over;
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -279,7 +265,7 @@ survey survey_length(int n, int count, G& generator) {
     return result;
   }
   const std::vector<named_check> second =
-      uniformity_checks(well_formed_tally(n, count, generator));
+      uniformity_checks(well_formed_tally(draw));
   for (const std::size_t i : over) {
     const double bound = chi_square_bound(first[i].value.freedom, significance);
     // An outcome that cannot happen at all is no chance event: it fails
@@ -330,11 +316,11 @@ keystream_generator& system_generator() {
   return *generator;
 }
 
-class statistics_test : public ::testing::TestWithParam<int> {};
+class Statistics : public ::testing::TestWithParam<int> {};
 
 // --- tests ---
 
-TEST(chi_square_routine, matches_known_critical_values) {
+TEST(ChiSquareRoutine, MatchesKnownCriticalValues) {
   struct known {
     int freedom;
     double tail;
@@ -356,10 +342,9 @@ TEST(chi_square_routine, matches_known_critical_values) {
   }
 }
 
-TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
-  const int n = GetParam();
-  const survey found =
-      survey_length(n, passwords_per_length, system_generator());
+// Fails the test for each check that went over its bound twice, and prints
+// the survey's check closest to its bound.
+void report(int n, const char* source, const survey& found) {
   for (const confirmed_failure& failure : found.failures) {
     ADD_FAILURE() << std::fixed << std::setprecision(2) << "length " << n
                   << ", " << failure.name << ": " << failure.first
@@ -367,16 +352,37 @@ TEST_P(statistics_test, passwords_are_well_formed_and_uniform) {
                   << failure.bound;
   }
   std::printf(
-      "length %d: %d passwords, %zu chi-square checks, largest %s: "
+      "length %d: %d passwords %s, %zu chi-square checks, largest %s: "
       "%.2f against a bound of %.2f\n",
-      n, passwords_per_length, found.checks, found.worst.name.c_str(),
+      n, passwords_per_length, source, found.checks, found.worst.name.c_str(),
       found.worst.statistic, found.worst.bound);
 }
 
-INSTANTIATE_TEST_SUITE_P(lengths, statistics_test,
-                         ::testing::Values(6, 7, 9, 10, 11, 15, 35, 49, 50));
+TEST_P(Statistics, PasswordsAreWellFormedAndUniform) {
+  const int n = GetParam();
+  keystream_generator& generator = system_generator();
+  report(n, "composed", survey_length(n, [n, &generator] {
+           return tally_passwords(n, passwords_per_length, generator);
+         }));
+}
 
-TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
+INSTANTIATE_TEST_SUITE_P(Lengths, Statistics,
+                         ::testing::Values(6, 7, 9, 10, 11, 12, 15, 35, 49, 50),
+                         [](const ::testing::TestParamInfo<int>& length) {
+                           return std::to_string(length.param);
+                         });
+
+// The command's stream (`passmint -n COUNT 12`) is held to the same
+// uniformity as the passwords composed one at a time.
+TEST(StreamStatistics, PasswordsOfTheCommandAreUniform) {
+  constexpr int n = 12;
+  keystream_generator& generator = system_generator();
+  report(n, "streamed", survey_length(n, [&generator] {
+           return tally_stream(n, passwords_per_length, generator);
+         }));
+}
+
+TEST(StatisticsPower, ADrawBiasedLikeByteModuloFails) {
   // A character of a 26-letter pool drawn as `byte % 26`: 22 letters have 10
   // bytes each, 4 have 9. As many draws as there are lowercase letters in a
   // million passwords of length 10.
@@ -398,13 +404,14 @@ TEST(statistics_power, a_draw_biased_like_byte_modulo_fails) {
               bound);
 }
 
-TEST(statistics_power, passwords_from_byte_wide_words_fail) {
+TEST(StatisticsPower, PasswordsFromByteWideWordsFail) {
   byte_widening_generator biased{&system_generator()};
   // The final shuffle of 50 characters splits 256 words into runs of 5 and
   // 6: one part in five. The passwords are still well formed; only their
   // distribution is off, and by far too much for a fresh sample to pass.
   constexpr int n = 50;
-  const survey found = survey_length(n, biased_samples, biased);
+  const survey found = survey_length(
+      n, [&biased] { return tally_passwords(n, biased_samples, biased); });
   ASSERT_FALSE(found.failures.empty()) << found.worst.name;
   const confirmed_failure& failure = found.failures.front();
   std::printf(

@@ -27,14 +27,20 @@ enum class char_class { lowercase, uppercase, digit, punctuation, none };
 inline constexpr std::array<std::string_view, 4> class_pools = {
     lowercase_letters, uppercase_letters, decimal_digits, punctuation_marks};
 
-// The class whose pool holds c, or none.
+// The class whose pool holds c, or none. A table, because the statistics
+// tests ask this of every character of ten million passwords.
 inline char_class class_of(char c) {
-  for (std::size_t i = 0; i < class_pools.size(); ++i) {
-    if (class_pools[i].find(c) != std::string_view::npos) {
-      return static_cast<char_class>(i);
+  static constexpr std::array<char_class, 256> classes = [] {
+    std::array<char_class, 256> table{};
+    table.fill(char_class::none);
+    for (std::size_t i = 0; i < class_pools.size(); ++i) {
+      for (const char member : class_pools[i]) {
+        table[static_cast<unsigned char>(member)] = static_cast<char_class>(i);
+      }
     }
-  }
-  return char_class::none;
+    return table;
+  }();
+  return classes[static_cast<unsigned char>(c)];
 }
 
 // How many characters of each class the text holds.
@@ -77,6 +83,30 @@ inline bool all_distinct(std::string_view text) {
     slot = true;
   }
   return true;
+}
+
+// What keeps `password` from being one that compose_password makes for its
+// length, or an empty view when nothing does: 6 to 50 distinct characters,
+// each from one of the four pools, in the class counts of that length. The
+// one password check of the tests and the fuzzers.
+inline std::string_view password_flaw(std::string_view password) {
+  if (password.size() < static_cast<std::size_t>(min_length) ||
+      password.size() > static_cast<std::size_t>(max_length)) {
+    return "a length outside 6 to 50";
+  }
+  if (!all_distinct(password)) {
+    return "a character repeats";
+  }
+  const class_counts counts = count_classes(password);
+  if (counts.lowercase + counts.uppercase + counts.digits +
+          counts.punctuation !=
+      static_cast<int>(password.size())) {
+    return "a character from no pool";
+  }
+  if (!(counts == class_counts_for(static_cast<int>(password.size())))) {
+    return "class counts other than its length's";
+  }
+  return {};
 }
 
 }  // namespace passmint

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace passmint::testing {
+namespace passmint::reference {
 
 inline constexpr char32_t code_point_count = U'\U0010FFFF' + 1;
 
@@ -24,7 +24,7 @@ struct unicode_data {
   bool loaded = false;
 };
 
-// What reference_decode gives for bytes that encode no code point.
+// What decode gives for bytes that encode no code point.
 inline constexpr char32_t not_decoded = code_point_count;
 
 // The shortest UTF-8 form of a Unicode scalar value.
@@ -73,7 +73,7 @@ inline std::size_t announced_size(unsigned char lead) {
 // What a byte sequence encodes, found the slow way: gather the payload bits
 // the lead byte's pattern announces, then accept the result only when it is
 // a scalar value whose shortest form is exactly these bytes.
-inline char32_t reference_decode(std::string_view bytes) {
+inline char32_t decode(std::string_view bytes) {
   if (bytes.empty()) {
     return not_decoded;
   }
@@ -169,6 +169,6 @@ inline unicode_data load_unicode_data(const std::string& directory) {
   return data;
 }
 
-}  // namespace passmint::testing
+}  // namespace passmint::reference
 
 #endif  // PASSMINT_TESTS_UNICODE_REFERENCE_H_

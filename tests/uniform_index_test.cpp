@@ -73,7 +73,7 @@ using word_generator =
     scripted_generator<std::uint32_t, 0,
                        std::numeric_limits<std::uint32_t>::max()>;
 
-TEST(uniform_index, every_index_gets_as_many_words) {
+TEST(UniformIndex, EveryIndexGetsAsManyWords) {
   expect_every_index_equally_often<byte_generator>(
       {1, 2, 3, 7, 10, 26, 32, 50, 94, 100, 255, 256});
   expect_every_index_equally_often<offset_power_generator>({1, 3, 26, 94, 256});
@@ -90,7 +90,7 @@ void expect_stuck_generator_answers(const std::vector<std::uint32_t>& uppers) {
   }
 }
 
-TEST(uniform_index, generator_stuck_at_its_maximum_still_ends) {
+TEST(UniformIndex, GeneratorStuckAtItsMaximumStillEnds) {
   expect_stuck_generator_answers<byte_generator>({1, 3, 26, 94, 255, 256});
   expect_stuck_generator_answers<word_generator>(
       {1, 3, 26, 94, 1000003, std::numeric_limits<std::uint32_t>::max()});
