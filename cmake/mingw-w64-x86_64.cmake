@@ -65,20 +65,9 @@ set(CMAKE_CXX_FLAGS_INIT "-isystem ${PASSMINT_WINDOWS_DEPS}/include")
 # libwinpthread-1.dll, and mingw-w64's GCC ignores -static-pie.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Wine runs the built programs for ctest and gtest_discover_tests, in a
-# prefix of its own (made by tools/build-windows) and without a display: no
-# dialogs, no start-menu entries written to the home folder, no debug
-# chatter. wine64 itself rather than Debian's /usr/bin/wine wrapper, which
-# looks for the 32-bit loader first and prints a hint when it is missing.
+# Wine runs the built programs for ctest and test discovery, through
+# tools/wine (which holds Wine's settings), in a prefix made by it.
 passmint_path_setting(PASSMINT_WINE_PREFIX WINEPREFIX wine-prefix
   "Wine prefix the built programs run in")
-find_program(PASSMINT_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(PASSMINT_WINE64 NAMES wine64 wine)
-if(PASSMINT_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-    env -u DISPLAY -u WAYLAND_DISPLAY
-    "WINEPREFIX=${PASSMINT_WINE_PREFIX}"
-    WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="
-    ${PASSMINT_WINE64})
-endif()
+get_filename_component(passmint_wine "${CMAKE_CURRENT_LIST_DIR}/../tools/wine" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${PASSMINT_WINE_PREFIX}" ${passmint_wine})
