@@ -9,7 +9,8 @@
 #   hardening_test.sh pe PROGRAM.exe OBJDUMP
 #       ASLR (high-entropy) and DEP, imports from Windows' own DLLs only
 #       (the runtime, libssp among it, linked in), and the stack protector
-#       in passmint's own functions.
+#       in passmint's own functions and in those of libsodium and utf8proc,
+#       which the Windows build compiles itself.
 #
 # The stack protector and the fortified calls are looked for in the calls
 # that the named functions make (the program must not be stripped): the C
@@ -92,6 +93,8 @@ pe)
     ok "imports only from $(echo "$dlls" | tr '\n' ' ')"
   fi
   expect_calls "stack protector in passmint's functions" "$own" "$stack_protector"
+  expect_calls "stack protector in libsodium's functions" '^(crypto|sodium)_' "$stack_protector"
+  expect_calls "stack protector in utf8proc's functions" '^utf8proc_' "$stack_protector"
   ;;
 *)
   echo "$0: unknown format $format" >&2
