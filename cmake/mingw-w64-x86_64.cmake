@@ -1,11 +1,8 @@
 # SPDX-License-Identifier: ISC
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 and runs what it
-# builds (tests, test discovery) under Wine:
-#
-#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-#
-# tools/build-windows builds the libraries into build/windows/deps first;
-# PASSMINT_WINDOWS_DEPS (cache variable or environment) names another prefix.
+# builds (tests, test discovery) under Wine: the toolchain of preset
+# windows (CMakePresets.json), which tools/build-windows runs.
+# cmake/windows-libraries.cmake compiles the libraries.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -17,47 +14,19 @@ set(CMAKE_C_COMPILER ${PASSMINT_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${PASSMINT_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${PASSMINT_MINGW_TRIPLET}-windres)
 
-# Sets the cache path NAME from -DNAME, else from the environment variable
-# ENV_NAME, else to build/windows/DEFAULT in this source tree.
-function(passmint_path_setting name env_name default doc)
-  if(NOT ${name})
-    if(DEFINED ENV{${env_name}})
-      set(${name} "$ENV{${env_name}}")
-    else()
-      get_filename_component(${name}
-        "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../build/windows/${default}" ABSOLUTE)
-    endif()
-  endif()
-  set(${name} "${${name}}" CACHE PATH "${doc}")
-endfunction()
-
-# The prefix holding the cross-built libsodium, utf8proc and GoogleTest.
-# try_compile projects read this file again in a scratch build tree, so the
-# value is passed on to them explicitly.
-passmint_path_setting(PASSMINT_WINDOWS_DEPS PASSMINT_WINDOWS_DEPS deps
-  "Prefix of the libraries cross-built for Windows")
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PASSMINT_WINDOWS_DEPS)
-
-# Headers, libraries and CMake packages come from that prefix and from
-# mingw-w64's own tree, never from the build machine's /usr; programs (the
-# build tools) come from the build machine.
-set(CMAKE_FIND_ROOT_PATH "${PASSMINT_WINDOWS_DEPS}" /usr/${PASSMINT_MINGW_TRIPLET})
+# Headers, libraries and CMake packages come from mingw-w64's own tree and
+# from what this build compiles, never from the build machine's /usr;
+# programs (the build tools) come from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${PASSMINT_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config likewise: only the prefix's .pc files, whose paths are already
-# absolute. Without this it would hand out the build machine's libsodium.
-set(ENV{PKG_CONFIG_LIBDIR} "${PASSMINT_WINDOWS_DEPS}/lib/pkgconfig")
+# pkg-config likewise: left to itself it would hand out the build
+# machine's libraries.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${PASSMINT_MINGW_TRIPLET}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-
-# The libraries' headers are system headers here, as /usr/include's are in
-# a native build: warnings and -Werror are for the project's own code. (GCC
-# drops a -I naming a directory that -isystem names too.)
-set(CMAKE_C_FLAGS_INIT "-isystem ${PASSMINT_WINDOWS_DEPS}/include")
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${PASSMINT_WINDOWS_DEPS}/include")
 
 # One self-contained .exe: the C++ runtime, libgcc and winpthreads linked
 # in, so it imports nothing but Windows' own DLLs. It takes -static: with
@@ -65,20 +34,9 @@ set(CMAKE_CXX_FLAGS_INIT "-isystem ${PASSMINT_WINDOWS_DEPS}/include")
 # libwinpthread-1.dll, and mingw-w64's GCC ignores -static-pie.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Wine runs the built programs for ctest and gtest_discover_tests, in a
-# prefix of its own (made by tools/build-windows) and without a display: no
-# dialogs, no start-menu entries written to the home folder, no debug
-# chatter. wine64 itself rather than Debian's /usr/bin/wine wrapper, which
-# looks for the 32-bit loader first and prints a hint when it is missing.
-passmint_path_setting(PASSMINT_WINE_PREFIX WINEPREFIX wine-prefix
+# Wine runs the built programs for ctest and test discovery, through
+# tools/wine (which holds Wine's settings), in a prefix of this build's.
+set(PASSMINT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
   "Wine prefix the built programs run in")
-find_program(PASSMINT_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(PASSMINT_WINE64 NAMES wine64 wine)
-if(PASSMINT_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-    env -u DISPLAY -u WAYLAND_DISPLAY
-    "WINEPREFIX=${PASSMINT_WINE_PREFIX}"
-    WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe="
-    ${PASSMINT_WINE64})
-endif()
+get_filename_component(passmint_wine "${CMAKE_CURRENT_LIST_DIR}/../tools/wine" ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${PASSMINT_WINE_PREFIX}" ${passmint_wine})

@@ -3,7 +3,7 @@
 #
 #   passmint-<version>-win64.zip
 #     passmint-<version>-win64/passmint.exe      (stripped)
-#     passmint-<version>-win64/README.md, LICENSE
+#     passmint-<version>-win64/windows.md, LICENSE
 #     passmint-<version>-win64/third-party/      the licences of all that
 #                                                passmint.exe links in
 #
@@ -84,7 +84,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
   DESTINATION ${passmint_third_party})
 
 install(TARGETS passmint RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+# The Windows user's page rather than the README, which speaks of Debian.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/windows.md ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -8,7 +8,8 @@
 #   windows_console_test.sh PASSMINT_EXE EXIT_CODE_EXE WINE_COMMAND...
 #
 # EXIT_CODE_EXE (tests/windows_exit_code.cpp) runs the program and shows its
-# exit code in full. Exits 77 (skipped) without tmux or Wine.
+# exit code in full; WINE_COMMAND runs a Windows program: tools/wine, in the
+# build's prefix. Exits 77 (skipped) without tmux.
 #
 # Where Wine 8's console is not Windows': it drops U+001A from a typed line
 # (Ctrl-Z Enter reaches ReadConsoleW as a bare CR LF), so Ctrl-Z is not
@@ -28,10 +29,6 @@ shift 2
 wine=("$@")
 if ! command -v tmux >/dev/null; then
   echo "tmux is not installed: skipped"
-  exit 77
-fi
-if ! command -v "${wine[-1]}" >/dev/null; then
-  echo "${wine[-1]} is not installed: skipped"
   exit 77
 fi
 

@@ -8,9 +8,10 @@
 #
 #   windows_faults_test.sh PASSMINT_EXE WINE_COMMAND...
 #
-# Exits 77 (skipped) without Wine. A failing entropy source cannot be had
-# under Wine, which fills the buffer whether or not Linux's getrandom
-# fails; that path is the same code as on Linux but for the call itself.
+# WINE_COMMAND runs a Windows program: tools/wine, in the build's prefix.
+# A failing entropy source cannot be had under Wine, which fills the
+# buffer whether or not Linux's getrandom fails; that path is the same
+# code as on Linux but for the call itself.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -20,10 +21,6 @@ fi
 program=$1
 shift
 wine=("$@")
-if ! command -v "${wine[-1]}" >/dev/null; then
-  echo "${wine[-1]} is not installed: skipped"
-  exit 77
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
