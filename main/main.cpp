@@ -39,14 +39,15 @@ void report_usage_error(const command_request& request) {
   }
 }
 
-exit_status seed() {
+// Keys the generator from the system, or says why it cannot.
+bool seed() {
   system_error error = 0;
   if (!seed_generator(generator, error)) {
     report_failure(error != 0 ? entropy_failure : "cannot start libsodium",
                    error);
-    return exit_failure;
+    return false;
   }
-  return exit_success;
+  return true;
 }
 
 // Runs what the command line asks for once it is known to make sense.
@@ -59,7 +60,7 @@ exit_status perform(const command_request& request) {
       write_version(out);
       return exit_success;
     case command_action::passwords:
-      if (seed() != exit_success) {
+      if (!seed()) {
         return exit_failure;
       }
       if (request.verbose) {
@@ -67,7 +68,7 @@ exit_status perform(const command_request& request) {
       }
       return write_passwords(request, out, *generator);
     case command_action::dialogue:
-      if (!route_interrupts_to_reads() || seed() != exit_success) {
+      if (!route_interrupts_to_reads() || !seed()) {
         return exit_failure;
       }
       open_reader(in, standard_input);
