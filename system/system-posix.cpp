@@ -80,11 +80,17 @@ bool worth_retrying(int fd, short events) {
 }
 
 // Locks the stack below the caller, so that the frames that later compose
-// and write passwords there are never swapped out. The window is written
-// first, top down, so that the stack has grown to hold it. Best effort.
+// and write passwords there are never swapped out. A byte of each page is
+// written first, top down, so that the stack has grown to hold the window.
+// Best effort.
 [[gnu::noinline]] void lock_stack_window() {
+  static_assert(secret_stack_reach % page_size == 0);
   std::array<unsigned char, secret_stack_reach> window;
-  explicit_bzero(window.data(), window.size());
+  volatile unsigned char* const bytes = window.data();
+  for (std::size_t top = window.size(); top > 0; top -= page_size) {
+    bytes[top - 1] = 0;
+  }
+  bytes[0] = 0;
   mlock(window.data(), window.size());
 }
 
