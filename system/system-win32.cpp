@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include <io.h>
 #include <windows.h>
-// bcrypt.h needs the types of windows.h first.
+// These need the types of windows.h first.
+#include <aclapi.h>
 #include <bcrypt.h>
 
 #include <algorithm>
@@ -33,6 +34,16 @@ constexpr DWORD interrupt_grace_ms = 500;
 
 // The exit status of a console program ended by Ctrl-C.
 constexpr UINT control_c_exit = 0xC000013AU;
+// How far below the caller of prepare_process the frames that compose and
+// write passwords reach, with room to spare.
+constexpr std::size_t secret_stack_reach = 16 * 1024;
+// What another program of the same user may still do to the process and
+// its thread: wait for it, end it, ask its name and exit code. Nothing that
+// reads or writes its memory or registers, or changes these rights.
+constexpr DWORD process_rights_left =
+    SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
+constexpr DWORD thread_rights_left =
+    SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION;
 
 // Set by the control handler; a manual-reset event, so that an interrupt
 // that arrives while no read waits is still reported by the next one.
@@ -52,6 +63,11 @@ bool read_waiting = false;
 // Ctrl-Z ends the input), or holding half of a surrogate pair.
 console_decoder console_state;
 
+bool interrupt_pending() {
+  return interrupt_event != nullptr &&
+         WaitForSingleObject(interrupt_event, 0) == WAIT_OBJECT_0;
+}
+
 BOOL WINAPI note_interrupt(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     SetEvent(interrupt_event);
@@ -69,11 +85,6 @@ void set_read_waiting(bool waiting) {
   EnterCriticalSection(&cancel_lock);
   read_waiting = waiting;
   LeaveCriticalSection(&cancel_lock);
-}
-
-bool interrupt_pending() {
-  return interrupt_event != nullptr &&
-         WaitForSingleObject(interrupt_event, 0) == WAIT_OBJECT_0;
 }
 
 HANDLE handle_of(int fd) {
@@ -155,11 +166,129 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
   }
 }
 
+// Gives `object` (the process or its thread) a DACL that leaves other
+// programs of the same user only `rights`: none that reads or writes its
+// memory or registers, starts a debugger on it or takes a dump of it. The
+// OWNER RIGHTS entry takes from the owner the rights it would otherwise
+// keep whatever the DACL says, to read and to rewrite it. Returns 0 or the
+// error.
+DWORD close_to_other_programs(HANDLE object, DWORD rights) {
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+    return GetLastError();
+  }
+  union {
+    TOKEN_USER user;
+    std::array<unsigned char, sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE> room;
+  } token_user{};
+  DWORD size = 0;
+  const BOOL known = GetTokenInformation(token, TokenUser, &token_user,
+                                         sizeof token_user, &size);
+  const DWORD failure = GetLastError();
+  CloseHandle(token);
+  if (known == 0) {
+    return failure;
+  }
+  std::array<unsigned char, SECURITY_MAX_SID_SIZE> owner_rights{};
+  DWORD owner_rights_size = owner_rights.size();
+  if (CreateWellKnownSid(WinCreatorOwnerRightsSid, nullptr, owner_rights.data(),
+                         &owner_rights_size) == 0) {
+    return GetLastError();
+  }
+  union {
+    ACL acl;
+    std::array<unsigned char, sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) +
+                                                 SECURITY_MAX_SID_SIZE)>
+        room;
+  } dacl{};
+  if (InitializeAcl(&dacl.acl, sizeof dacl, ACL_REVISION) == 0 ||
+      AddAccessAllowedAce(&dacl.acl, ACL_REVISION, rights,
+                          token_user.user.User.Sid) == 0 ||
+      AddAccessAllowedAce(&dacl.acl, ACL_REVISION, rights,
+                          owner_rights.data()) == 0) {
+    return GetLastError();
+  }
+  return SetSecurityInfo(
+      object, SE_KERNEL_OBJECT,
+      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+      nullptr, &dacl.acl, nullptr);
+}
+
+// Ends a crashed run at once, before Windows Error Reporting can write a
+// report or a dump of its memory, or offer to start a debugger.
+LONG WINAPI end_without_report(EXCEPTION_POINTERS* exception) {
+  TerminateProcess(GetCurrentProcess(),
+                   exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Locks the stack below the caller, so that the frames that later compose
+// and write passwords there are never paged out. A byte of each page is
+// written first, top down, so that the stack has been committed that far.
+// Best effort, as for keep_secret.
+[[gnu::noinline]] void lock_stack_window() {
+  static_assert(secret_stack_reach % page_size == 0);
+  std::array<unsigned char, secret_stack_reach> window;
+  volatile unsigned char* const bytes = window.data();
+  for (std::size_t top = window.size(); top > 0; top -= page_size) {
+    bytes[top - 1] = 0;
+  }
+  bytes[0] = 0;
+  VirtualLock(window.data(), window.size());
+}
+
+// BCryptGenRandom, from bcrypt.dll in the system folder and nowhere else.
+// bcrypt.dll is not one of Windows' Known DLLs, so an import of it would be
+// looked for beside the program first, where a bcrypt.dll left in the
+// same Downloads folder could hand out bytes of its maker's choosing.
+using generate_random = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG,
+                                          ULONG);
+
+generate_random system_generator(system_error& error) {
+  static generate_random generator = nullptr;
+  if (generator == nullptr) {
+    const HMODULE bcrypt =
+        LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const FARPROC function =
+        bcrypt != nullptr ? GetProcAddress(bcrypt, "BCryptGenRandom") : nullptr;
+    if (function == nullptr) {
+      error = GetLastError();
+      return nullptr;
+    }
+    generator = reinterpret_cast<generate_random>(
+        reinterpret_cast<void (*)()>(function));
+  }
+  return generator;
+}
+
 }  // namespace
 
-bool prepare_process() { return true; }
+bool prepare_process() {
+  // Whatever a library loads later comes from the system folder alone.
+  // Then the process and its thread are closed to other programs of the
+  // same user, and a crash ends the process without a report or a dump.
+  if (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
+    report_failure("cannot limit where libraries are loaded from",
+                   GetLastError());
+    return false;
+  }
+  DWORD failure =
+      close_to_other_programs(GetCurrentProcess(), process_rights_left);
+  if (failure == ERROR_SUCCESS) {
+    failure = close_to_other_programs(GetCurrentThread(), thread_rights_left);
+  }
+  if (failure != ERROR_SUCCESS) {
+    report_failure("cannot close its memory to other processes", failure);
+    return false;
+  }
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
+               SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(end_without_report);
+  lock_stack_window();
+  return true;
+}
 
-void keep_secret(void* /*data*/, std::size_t /*size*/) {}
+void keep_secret(void* data, std::size_t size) { VirtualLock(data, size); }
 
 bool program_arguments(int /*argc*/, char** /*argv*/,
                        std::span<const char* const>& arguments) {
@@ -288,12 +417,16 @@ bool read_entropy(std::span<unsigned char> bytes, system_error& error) {
   // The system's preferred generator, which Windows keys from its own
   // entropy pool; one call takes at most a ULONG's worth of bytes. Its
   // failure is an NTSTATUS, which report_failure shows by number.
+  const generate_random generate = system_generator(error);
+  if (generate == nullptr) {
+    return false;
+  }
   constexpr std::size_t largest_request = 1U << 30U;
   while (!bytes.empty()) {
     const std::size_t size = std::min(bytes.size(), largest_request);
     const NTSTATUS status =
-        BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(size),
-                        BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        generate(nullptr, bytes.data(), static_cast<ULONG>(size),
+                 BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (!BCRYPT_SUCCESS(status)) {
       error = static_cast<system_error>(status);
       return false;

@@ -82,13 +82,15 @@ pe)
     printf '%s\n' "$headers" | grep -Eq "^[[:space:]]+$flag\$" || fail "DllCharacteristics lacks $flag"
   done
   [ "$failures" -gt 0 ] || ok "ASLR (high-entropy) and DEP"
-  # The DLLs that the README lists: a new one belongs there, and one that
-  # does not come with Windows (libssp-0.dll, libwinpthread-1.dll, ...)
-  # would have to ship in the ZIP.
+  # Only Known DLLs, which Windows maps from its system folder whatever
+  # lies beside the program: a DLL that is not one (bcrypt.dll, or
+  # libssp-0.dll and the like, which do not even come with Windows) would
+  # be looked for in the program's folder first, where anyone could leave
+  # one of the same name.
   dlls=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')
-  unexpected=$(printf '%s\n' "$dlls" | grep -Eivx 'kernel32\.dll|advapi32\.dll|bcrypt\.dll|msvcrt\.dll' || true)
+  unexpected=$(printf '%s\n' "$dlls" | grep -Eivx 'kernel32\.dll|advapi32\.dll|msvcrt\.dll' || true)
   if [ -n "$unexpected" ]; then
-    fail "imports from DLLs other than Windows' own: $(echo "$unexpected" | tr '\n' ' ')"
+    fail "imports from DLLs other than Windows' Known DLLs: $(echo "$unexpected" | tr '\n' ' ')"
   else
     ok "imports only from $(echo "$dlls" | tr '\n' ' ')"
   fi

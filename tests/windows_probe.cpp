@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: ISC
+// Starts passmint.exe's dialogue with its standard input and output on
+// pipes, waits for its first prompt, and then does to it what another
+// program of the same user could:
+//
+//   passmint_probe memory PROGRAM  tries to open its memory and its
+//                                  thread's registers, and says what was
+//                                  refused; exits 1 if anything was
+//                                  granted
+//   passmint_probe crash PROGRAM   crashes it, by a thread started at an
+//                                  address where nothing is mapped, and
+//                                  prints its exit code in full
+//
+// and, as a program that imports bcrypt.dll the usual way:
+//
+//   passmint_probe random          prints 16 bytes of BCryptGenRandom's,
+//                                  from whichever bcrypt.dll was loaded
+
+#include <windows.h>
+// bcrypt.h needs the types of windows.h first.
+#include <bcrypt.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int probe_failed = 1;
+constexpr int usage_error = 2;
+
+struct started_program {
+  PROCESS_INFORMATION process{};
+  HANDLE input = nullptr;   // its standard input, to write to
+  HANDLE output = nullptr;  // its standard output, to read
+};
+
+bool start(const wchar_t* program, started_program& started) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE its_input = nullptr;
+  HANDLE its_output = nullptr;
+  if (CreatePipe(&its_input, &started.input, &inherited, 0) == 0 ||
+      CreatePipe(&started.output, &its_output, &inherited, 0) == 0) {
+    return false;
+  }
+  SetHandleInformation(started.input, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(started.output, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = its_input;
+  startup.hStdOutput = its_output;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  const BOOL created =
+      CreateProcessW(program, nullptr, nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &startup, &started.process);
+  CloseHandle(its_input);
+  CloseHandle(its_output);
+  return created != 0;
+}
+
+// Reads its output until the first prompt has come, by when the program
+// has made itself ready.
+bool wait_for_prompt(const started_program& started) {
+  std::string seen;
+  char buffer[256];
+  DWORD read = 0;
+  while (seen.find("? :") == std::string::npos) {
+    if (ReadFile(started.output, buffer, sizeof buffer, &read, nullptr) == 0 ||
+        read == 0) {
+      return false;
+    }
+    seen.append(buffer, read);
+  }
+  return true;
+}
+
+struct right {
+  DWORD access;
+  const char* name;
+};
+
+// Not tried: the rights to read and to change the process's rights, which
+// the owner holds whatever they say unless an OWNER RIGHTS entry takes
+// them away. Wine grants them anyway, as it does not model that entry.
+int probe_memory(const started_program& started) {
+  const DWORD process_id = started.process.dwProcessId;
+  const DWORD thread_id = started.process.dwThreadId;
+  int granted = 0;
+  // What must still be allowed, so that a refusal below is the program's
+  // doing and not the probe's.
+  HANDLE seen = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                            FALSE, process_id);
+  if (seen == nullptr) {
+    std::printf("FAIL: cannot even query the process: error %lu\n",
+                GetLastError());
+    return probe_failed;
+  }
+  CloseHandle(seen);
+  const right process_rights[] = {
+      {PROCESS_VM_READ, "read its memory"},
+      {PROCESS_VM_WRITE | PROCESS_VM_OPERATION, "write its memory"},
+      {PROCESS_CREATE_THREAD, "start a thread in it"},
+      {PROCESS_DUP_HANDLE, "take its handles"},
+      {PROCESS_QUERY_INFORMATION, "query it fully (for a dump)"},
+  };
+  for (const right& wanted : process_rights) {
+    const HANDLE opened = OpenProcess(wanted.access, FALSE, process_id);
+    if (opened != nullptr) {
+      std::printf("FAIL: allowed to %s\n", wanted.name);
+      CloseHandle(opened);
+      ++granted;
+    } else {
+      std::printf("ok: refused to %s: error %lu\n", wanted.name,
+                  GetLastError());
+    }
+  }
+  const right thread_rights[] = {
+      {THREAD_GET_CONTEXT, "read its thread's registers"},
+      {THREAD_SET_CONTEXT, "set its thread's registers"},
+      {THREAD_SUSPEND_RESUME, "suspend its thread"},
+  };
+  for (const right& wanted : thread_rights) {
+    const HANDLE opened = OpenThread(wanted.access, FALSE, thread_id);
+    if (opened != nullptr) {
+      std::printf("FAIL: allowed to %s\n", wanted.name);
+      CloseHandle(opened);
+      ++granted;
+    } else {
+      std::printf("ok: refused to %s: error %lu\n", wanted.name,
+                  GetLastError());
+    }
+  }
+  // The dialogue goes on as ever: one password, then no more.
+  const char answers[] = "8\r\nn\r\n";
+  DWORD written = 0;
+  WriteFile(started.input, answers, sizeof answers - 1, &written, nullptr);
+  CloseHandle(started.input);
+  char buffer[256];
+  DWORD read = 0;
+  while (ReadFile(started.output, buffer, sizeof buffer, &read, nullptr) != 0 &&
+         read > 0) {
+  }
+  WaitForSingleObject(started.process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(started.process.hProcess, &code);
+  if (code != 0) {
+    std::printf("FAIL: the dialogue ended with exit code 0x%08lX\n", code);
+    ++granted;
+  }
+  return granted == 0 ? 0 : probe_failed;
+}
+
+int probe_crash(const started_program& started) {
+  // An address below the first 64 KiB, which Windows never maps.
+  constexpr UINT_PTR unmapped = 0x10;
+  const HANDLE thread = CreateRemoteThread(
+      started.process.hProcess, nullptr, 0,
+      reinterpret_cast<LPTHREAD_START_ROUTINE>(unmapped), nullptr, 0, nullptr);
+  if (thread == nullptr) {
+    std::printf("cannot start a thread in it: error %lu\n", GetLastError());
+    return probe_failed;
+  }
+  CloseHandle(thread);
+  // Long enough for Wine on a busy machine; a debugger or an error report
+  // started on the crash would hold the process for ever.
+  constexpr DWORD crash_deadline_ms = 60000;
+  if (WaitForSingleObject(started.process.hProcess, crash_deadline_ms) !=
+      WAIT_OBJECT_0) {
+    std::printf("still running %lu s after the crash\n",
+                crash_deadline_ms / 1000);
+    TerminateProcess(started.process.hProcess, probe_failed);
+    return probe_failed;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(started.process.hProcess, &code);
+  std::printf("exit code 0x%08lX\n", code);
+  return 0;
+}
+
+int print_random_bytes() {
+  unsigned char bytes[16];
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, sizeof bytes,
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
+    return probe_failed;
+  }
+  for (const unsigned char byte : bytes) {
+    std::printf("%02x", byte);
+  }
+  std::printf("\n");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wcscmp(argv[1], L"random") == 0) {
+    return print_random_bytes();
+  }
+  if (argc != 3 || (std::wcscmp(argv[1], L"memory") != 0 &&
+                    std::wcscmp(argv[1], L"crash") != 0)) {
+    std::fputs("usage: passmint_probe memory|crash PROGRAM | random\n", stderr);
+    return usage_error;
+  }
+  started_program started;
+  if (!start(argv[2], started)) {
+    std::printf("cannot start %ls: error %lu\n", argv[2], GetLastError());
+    return usage_error;
+  }
+  if (!wait_for_prompt(started)) {
+    std::printf("FAIL: no prompt came\n");
+    return probe_failed;
+  }
+  return std::wcscmp(argv[1], L"memory") == 0 ? probe_memory(started)
+                                              : probe_crash(started);
+}
