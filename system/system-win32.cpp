@@ -29,8 +29,12 @@ namespace {
 constexpr std::string_view windows_line_end = "\r\n";
 constexpr std::size_t report_size = 512;  // longer reports are cut short
 // How long a read that Ctrl-C cut short waits for the handler, which the
-// system runs on a thread of its own, to say so.
+// system runs on a thread of its own, to say so; and how long the handler
+// tries to cut short a read that is only starting.
 constexpr DWORD interrupt_grace_ms = 500;
+// How long a console line waits for a handler that Wine may start after it
+// (see read_console): far longer than Wine takes, too short to notice.
+constexpr DWORD late_interrupt_ms = 100;
 
 // The exit status of a console program ended by Ctrl-C.
 constexpr UINT control_c_exit = 0xC000013AU;
@@ -69,21 +73,49 @@ bool interrupt_pending() {
 }
 
 BOOL WINAPI note_interrupt(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    SetEvent(interrupt_event);
-    EnterCriticalSection(&cancel_lock);
-    if (read_waiting) {
-      CancelSynchronousIo(reading_thread);
-    }
-    LeaveCriticalSection(&cancel_lock);
-    return TRUE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    return FALSE;  // closing the console or logging off ends the program
   }
-  return FALSE;  // closing the console or logging off ends the program
+  SetEvent(interrupt_event);
+  // The reader may have marked its read as under way and not have entered
+  // it yet, where there is nothing to cancel: tried again until the read
+  // is cut short or has returned by itself, for as long as a read takes to
+  // start. (Wine cannot cancel a read of a pipe at all.)
+  const ULONGLONG deadline = GetTickCount64() + interrupt_grace_ms;
+  while (GetTickCount64() < deadline) {
+    EnterCriticalSection(&cancel_lock);
+    const bool waiting = read_waiting;
+    const bool cancelled = waiting && CancelSynchronousIo(reading_thread) != 0;
+    const DWORD failure = GetLastError();
+    LeaveCriticalSection(&cancel_lock);
+    if (!waiting || cancelled || failure != ERROR_NOT_FOUND) {
+      break;
+    }
+    Sleep(1);
+  }
+  return TRUE;
 }
 
-void set_read_waiting(bool waiting) {
+// Marks a read of a pipe or file as under way, unless an interrupt came
+// first: checked under the handler's lock, so that an interrupt either is
+// seen here or finds the read to cancel.
+bool start_read_unless_interrupted() {
+  if (interrupt_event == nullptr) {
+    return true;  // interrupts are not routed to reads
+  }
   EnterCriticalSection(&cancel_lock);
-  read_waiting = waiting;
+  const bool interrupted = interrupt_pending();
+  read_waiting = !interrupted;
+  LeaveCriticalSection(&cancel_lock);
+  return !interrupted;
+}
+
+void end_read() {
+  if (interrupt_event == nullptr) {
+    return;
+  }
+  EnterCriticalSection(&cancel_lock);
+  read_waiting = false;
   LeaveCriticalSection(&cancel_lock);
 }
 
@@ -148,8 +180,12 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
       return read_status::ended;
     }
     // Wine's console reads on after Ctrl-C until the line ends: the
-    // interrupt came first, and the line goes with it.
-    if (interrupt_pending()) {
+    // interrupt came first, and the line goes with it. Its handler runs on
+    // a thread that Wine starts for it, which may come after the line: a
+    // line is held for a moment for it, or the interrupt would land at the
+    // next prompt. (Windows' console cuts the read short at Ctrl-C.)
+    if (WaitForSingleObject(interrupt_event, late_interrupt_ms) ==
+        WAIT_OBJECT_0) {
       continue;
     }
     // wchar_t is a UTF-16 unit on Windows.
@@ -355,22 +391,20 @@ read_status read_input(int fd, char* buffer, std::size_t size,
   if (is_console(handle)) {
     return read_console(handle, buffer, size, received, error);
   }
-  // An interrupt that lands between this check and the read is noticed
-  // only when the read returns: Windows has no way to wait for input and a
-  // control event at once, as ppoll does on POSIX systems.
+  // Windows has no way to wait for input and a control event at once, as
+  // ppoll does on POSIX systems: the handler cancels the read instead.
   DWORD read = 0;
   for (;;) {
-    if (interrupt_pending()) {
+    if (!start_read_unless_interrupted()) {
       ResetEvent(interrupt_event);
       return read_status::interrupted;
     }
-    set_read_waiting(true);
     const BOOL done =
         ReadFile(handle, buffer,
                  static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
                  &read, nullptr);
     const DWORD failure = GetLastError();
-    set_read_waiting(false);
+    end_read();
     if (done != 0) {
       break;
     }

@@ -180,16 +180,16 @@ expect_screen "five is refused" \
   "$length_prompt  "$'\u3000\u0661\u0662\u3000' "${block12[@]:0:3}" "${repeat_question}y" \
   "$length_prompt  5" "$below_minimum" "$reentry_prompt"
 # Ctrl-C and the Enter that Wine needs (see above). Wine runs the handler
-# on a thread it starts for it, which shows nothing on the screen to wait
-# for; an Enter that ends the read before the handler has run would be an
-# empty answer. Hence the one pause in this test, far longer than Wine
-# takes to start the thread.
+# on a thread it starts for it, which may come after the Enter's line; the
+# program holds each console line a moment for it. Typed at once here, at
+# the prompt where a late interrupt would show (it would end the run at
+# the next prompt); elsewhere with a pause far longer than Wine takes.
 interrupt() {
   keys C-c
   sleep 2
   keys Enter
 }
-interrupt
+keys C-c Enter
 screen_after_reentry=(
   "$length_prompt  "$'\u3000\u0661\u0662\u3000' "${block12[@]:0:3}" "${repeat_question}y"
   "$length_prompt  5" "$below_minimum" "$reentry_prompt" ""
