@@ -37,7 +37,10 @@ struct command_request {
 // Reads the arguments that follow the program's name, in UTF-8. Options
 // come in any order before or after LENGTH; `--` ends them, and an argument
 // that reads as a number (-5) is never an option. -h, --help or --version
-// wins over everything after it, a usage error over everything after it.
+// wins over everything after it, and so does an argument that cannot be
+// read (an unknown option, one too many); the values of LENGTH, COUNT and
+// the set are judged once every argument is read, so `passmint 5 --help`
+// shows the help.
 command_request parse_command_line(std::span<const char* const> arguments);
 
 // The usage text that --help writes, with LF line ends.
