@@ -75,7 +75,9 @@ bool wait_for_prompt(const started_program& started) {
   return true;
 }
 
+// A right to the process or to its thread, which the probe must be refused.
 struct right {
+  bool of_thread;
   DWORD access;
   const char* name;
 };
@@ -83,6 +85,17 @@ struct right {
 // Not tried: the rights to read and to change the process's rights, which
 // the owner holds whatever they say unless an OWNER RIGHTS entry takes
 // them away. Wine grants them anyway, as it does not model that entry.
+constexpr right refused_rights[] = {
+    {false, PROCESS_VM_READ, "read its memory"},
+    {false, PROCESS_VM_WRITE | PROCESS_VM_OPERATION, "write its memory"},
+    {false, PROCESS_CREATE_THREAD, "start a thread in it"},
+    {false, PROCESS_DUP_HANDLE, "take its handles"},
+    {false, PROCESS_QUERY_INFORMATION, "query it fully (for a dump)"},
+    {true, THREAD_GET_CONTEXT, "read its thread's registers"},
+    {true, THREAD_SET_CONTEXT, "set its thread's registers"},
+    {true, THREAD_SUSPEND_RESUME, "suspend its thread"},
+};
+
 int probe_memory(const started_program& started) {
   const DWORD process_id = started.process.dwProcessId;
   const DWORD thread_id = started.process.dwThreadId;
@@ -97,31 +110,10 @@ int probe_memory(const started_program& started) {
     return probe_failed;
   }
   CloseHandle(seen);
-  const right process_rights[] = {
-      {PROCESS_VM_READ, "read its memory"},
-      {PROCESS_VM_WRITE | PROCESS_VM_OPERATION, "write its memory"},
-      {PROCESS_CREATE_THREAD, "start a thread in it"},
-      {PROCESS_DUP_HANDLE, "take its handles"},
-      {PROCESS_QUERY_INFORMATION, "query it fully (for a dump)"},
-  };
-  for (const right& wanted : process_rights) {
-    const HANDLE opened = OpenProcess(wanted.access, FALSE, process_id);
-    if (opened != nullptr) {
-      std::printf("FAIL: allowed to %s\n", wanted.name);
-      CloseHandle(opened);
-      ++granted;
-    } else {
-      std::printf("ok: refused to %s: error %lu\n", wanted.name,
-                  GetLastError());
-    }
-  }
-  const right thread_rights[] = {
-      {THREAD_GET_CONTEXT, "read its thread's registers"},
-      {THREAD_SET_CONTEXT, "set its thread's registers"},
-      {THREAD_SUSPEND_RESUME, "suspend its thread"},
-  };
-  for (const right& wanted : thread_rights) {
-    const HANDLE opened = OpenThread(wanted.access, FALSE, thread_id);
+  for (const right& wanted : refused_rights) {
+    const HANDLE opened = wanted.of_thread
+                              ? OpenThread(wanted.access, FALSE, thread_id)
+                              : OpenProcess(wanted.access, FALSE, process_id);
     if (opened != nullptr) {
       std::printf("FAIL: allowed to %s\n", wanted.name);
       CloseHandle(opened);
