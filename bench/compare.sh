@@ -171,8 +171,13 @@ round_ratio_range() {
 # Peak resident set (KiB) and minor page faults of each command, run in
 # turn `memory_runs` times, so drifting load touches all alike. Arguments:
 # name, input file, command (as one string), name, input, command, ...
+# Clears only its own names' figures: the stream's call comes after the
+# start-up's, whose figures are printed at the end.
 memory_and_faults() {
-  rm -f "$work"/rss.*
+  local k
+  for ((k = 1; k <= $#; k += 3)); do
+    rm -f "$work/rss.${!k}"
+  done
   for _ in $(seq "$memory_runs"); do
     local args=("$@")
     while [ "${#args[@]}" -gt 0 ]; do
