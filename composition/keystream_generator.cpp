@@ -14,14 +14,17 @@ PASSMINT_CLEARS_REGISTERS void refill(keystream_generator& generator) {
   static constexpr std::array<unsigned char,
                               crypto_stream_chacha20_ietf_NONCEBYTES>
       nonce{};
-  std::array<unsigned char, generator_key_size + sizeof generator.words> block;
-  crypto_stream_chacha20_ietf(block.data(), block.size(), nonce.data(),
+  // The block is made where it is drawn from, so that no copy of it needs
+  // wiping; only its first bytes, the next key, are moved.
+  constexpr std::size_t chacha20_block_size = 64;
+  static_assert(sizeof generator.block % chacha20_block_size == 0,
+                "whole ChaCha20 blocks, none cut short");
+  auto* const bytes = reinterpret_cast<unsigned char*>(generator.block.data());
+  crypto_stream_chacha20_ietf(bytes, sizeof generator.block, nonce.data(),
                               generator.key.data());
-  std::memcpy(generator.key.data(), block.data(), generator_key_size);
-  std::memcpy(generator.words.data(), block.data() + generator_key_size,
-              sizeof generator.words);
-  wipe_memory(block.data(), block.size());
-  generator.next = 0;
+  std::memcpy(generator.key.data(), bytes, generator_key_size);
+  wipe_memory(bytes, generator_key_size);
+  generator.next = generator_key_size / sizeof generator.block[0];
 }
 
 keystream_generator::keystream_generator(
@@ -31,7 +34,7 @@ keystream_generator::keystream_generator(
 
 keystream_generator::~keystream_generator() {
   wipe_memory(key.data(), key.size());
-  wipe_memory(words.data(), sizeof words);
+  wipe_memory(block.data(), sizeof block);
 }
 
 PASSMINT_CLEARS_REGISTERS failure

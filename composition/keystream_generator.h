@@ -23,9 +23,10 @@ void refill(keystream_generator& generator);
 
 // A cryptographically secure generator of uniform 32-bit words: the ChaCha20
 // keystream under a 256-bit key, made a block at a time. Every refill
-// replaces the key with the first bytes of its own keystream and each word is
-// zeroed as it is handed out, so a later look at memory reveals nothing that
-// was drawn before (fast key erasure, as in OpenBSD's arc4random).
+// replaces the key with the first bytes of its own block and wipes them
+// there, and each word is zeroed as it is handed out, so a later look at
+// memory reveals nothing that was drawn before (fast key erasure, as in
+// OpenBSD's arc4random).
 //
 // There is no unkeyed generator: one is made from a key, which
 // seed_generator() reads from the operating system. It is neither copied
@@ -33,7 +34,9 @@ void refill(keystream_generator& generator);
 // itself when it goes away.
 struct keystream_generator {
   using result_type = std::uint32_t;
-  static constexpr std::size_t words_per_block = 248;
+  // Words of keystream a refill makes, the next key's among them: whole
+  // 64-byte ChaCha20 blocks.
+  static constexpr std::size_t block_words = 256;
 
   // A generator whose stream is fixed by `key`.
   explicit keystream_generator(
@@ -47,17 +50,19 @@ struct keystream_generator {
     return std::numeric_limits<result_type>::max();
   }
   result_type operator()() {
-    if (next == words.size()) {
+    if (next == block.size()) {
       refill(*this);
     }
-    const result_type word = words[next];
-    words[next++] = 0;
+    const result_type word = block[next];
+    block[next++] = 0;
     return word;
   }
 
   std::array<unsigned char, generator_key_size> key;
-  std::array<result_type, words_per_block> words{};
-  std::size_t next = words_per_block;  // all words drawn: refill first
+  // The keystream block: the next key's place, wiped, then the words, each
+  // zeroed once drawn.
+  std::array<result_type, block_words> block{};
+  std::size_t next = block_words;  // all words drawn: refill first
 };
 
 // Keys `generator` with 256 bits from the operating system's entropy source.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: ISC
 #include <gtest/gtest.h>
+#include <sodium.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <set>
@@ -120,6 +123,35 @@ TEST(ComposePassword, SeededGeneratorIsKeyedFromTheSystem) {
   EXPECT_NE(first.view(), second.view());
   EXPECT_EQ(first.view().size(), 16U);
   EXPECT_EQ(password_flaw(first.view()), "") << first.view();
+}
+
+// The stream is ChaCha20's under the key, less the bytes that become each
+// next key; a drawn word and the next key's place are zero in the block.
+TEST(KeystreamGenerator, ErasesTheKeyAndEveryWordItHandsOut) {
+  using word = keystream_generator::result_type;
+  constexpr std::size_t block_size =
+      keystream_generator::block_words * sizeof(word);
+  constexpr std::size_t key_words = generator_key_size / sizeof(word);
+  std::array<unsigned char, generator_key_size> key = numbered_key(7);
+  const std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES>
+      nonce{};
+  keystream_generator generator{key};
+  for (int refill = 0; refill < 3; ++refill) {
+    std::array<unsigned char, block_size> expected{};
+    crypto_stream_chacha20_ietf(expected.data(), expected.size(), nonce.data(),
+                                key.data());
+    std::memcpy(key.data(), expected.data(), key.size());
+    for (std::size_t i = key_words; i < keystream_generator::block_words; ++i) {
+      word drawn = 0;
+      std::memcpy(&drawn, expected.data() + i * sizeof(word), sizeof(word));
+      ASSERT_EQ(generator(), drawn) << "refill " << refill << ", word " << i;
+      ASSERT_EQ(generator.key, key) << "refill " << refill;
+      for (std::size_t j = 0; j <= i; ++j) {
+        ASSERT_EQ(generator.block[j], 0U)
+            << "refill " << refill << ", word " << j << " after " << i;
+      }
+    }
+  }
 }
 
 TEST(PasswordText, IsWipedWhenItGoesAway) {
