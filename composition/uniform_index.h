@@ -16,16 +16,26 @@ constexpr std::uint64_t generator_span() {
   return static_cast<std::uint64_t>(G::max() - G::min()) + 1U;
 }
 
-// A uniformly distributed index in [0, upper), for 1 <= upper <= the number
-// of values G yields. G's words must be uniform over a power-of-two range of
-// at most 32 bits, as the keystream generator's are.
+// How many bits a word of G holds, for G whose words are uniform over a
+// power-of-two range of at most 32 bits, as the keystream generator's are.
 template <std::uniform_random_bit_generator G>
-std::uint32_t uniform_index(G& generator, std::uint32_t upper) {
+constexpr int word_bits() {
   constexpr std::uint64_t span = generator_span<G>();
   static_assert(std::has_single_bit(span) && span <= std::uint64_t{1} << 32U,
-                "uniform_index takes words of a power-of-two range of at "
+                "indices are drawn from words of a power-of-two range of at "
                 "most 32 bits");
-  constexpr int bits = std::countr_zero(span);
+  return std::countr_zero(span);
+}
+
+// A uniformly distributed index in [0, upper), for 1 <= upper <= the number
+// of values G yields: with the keystream generator's 32-bit words, any
+// upper bound a std::uint32_t holds, so one word draws a passphrase's word
+// (one of 7,776) or an index into a list of millions as exactly as a
+// password's character.
+template <std::uniform_random_bit_generator G>
+std::uint32_t uniform_index(G& generator, std::uint32_t upper) {
+  constexpr int bits = word_bits<G>();
+  constexpr std::uint64_t span = generator_span<G>();
   constexpr std::uint64_t word_mask = span - 1U;
   // Lemire's multiply-and-shift: the high part of word * upper is the
   // index. Words whose low part falls below 2^bits mod upper are rejected,
@@ -38,11 +48,60 @@ std::uint32_t uniform_index(G& generator, std::uint32_t upper) {
   };
   std::uint64_t product = draw();
   if ((product & word_mask) < upper) {
-    const std::uint64_t threshold = (span - upper) % upper;
+    // span - upper < 2^32: the faster, 32-bit division.
+    const std::uint32_t threshold =
+        static_cast<std::uint32_t>(span - upper) % upper;
     while ((product & word_mask) < threshold) {
       product = draw();
     }
   }
+  return static_cast<std::uint32_t>(product >> bits);
+}
+
+// Several indices from one word. A batch's upper bounds b1, ..., bk
+// multiply to P, no more than the words' range; its word is drawn as
+// uniform_index() draws an index below P, rejected by the same rule, and
+// take_index() splits it into the indices one at a time: the high part of
+// word * b1 is the first, the low part what the next is taken from, and so
+// on. Then word * P's high part, the index below P that uniform_index()
+// would give, is the number whose digits in the mixed radix b1, ..., bk are
+// these indices, so they are uniform and independent, each exactly as if
+// drawn alone: k indices for one word and one test.
+struct index_batch {
+  std::uint32_t product;    // of the batch's upper bounds
+  std::uint32_t threshold;  // words whose low part of word * product is
+                            // below it are rejected: 2^bits mod product
+};
+
+// The batch of upper bounds whose product is `product`, from 1 to 2^bits
+// and below 2^32, for words of `bits` bits.
+template <int bits>
+constexpr index_batch batch_of(std::uint64_t product) {
+  return {static_cast<std::uint32_t>(product),
+          static_cast<std::uint32_t>((std::uint64_t{1} << bits) % product)};
+}
+
+// A word for the indices of `batch`, which batch_of<word_bits<G>()>() made,
+// drawn again while rejected. A generator stuck at its maximum still ends
+// the loop, since the maximum word is never rejected.
+template <std::uniform_random_bit_generator G>
+std::uint64_t draw_batch(G& generator, const index_batch& batch) {
+  constexpr std::uint64_t word_mask = generator_span<G>() - 1U;
+  for (;;) {
+    const auto word = static_cast<std::uint64_t>(generator() - G::min());
+    if (((word * batch.product) & word_mask) >= batch.threshold) {
+      return word;
+    }
+  }
+}
+
+// The next index below `upper` of a batch whose word, of `bits` bits, is
+// `word`; leaves in `word` what the later ones are taken from.
+template <int bits>
+std::uint32_t take_index(std::uint64_t& word, std::uint32_t upper) {
+  constexpr std::uint64_t word_mask = (std::uint64_t{1} << bits) - 1U;
+  const std::uint64_t product = word * upper;
+  word = product & word_mask;
   return static_cast<std::uint32_t>(product >> bits);
 }
 

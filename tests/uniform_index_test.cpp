@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: ISC
-// Exhaustive checks of uniform_index: over every word a small generator can
-// yield, each index gets exactly the same number of words; and a generator
-// stuck at its maximum still gets an answer. Lemire's method works the same
-// on words of 8, 16 or 32 bits, so the small generators stand for the
-// keystream generator's 32-bit words.
+// Exhaustive checks of uniform_index and of batches of indices drawn from
+// one word: over every word a small generator can yield, each index (each
+// combination of a batch's indices) gets exactly the same number of words;
+// and a generator stuck at its maximum still gets an answer. Lemire's method
+// works the same on words of 8, 16 or 32 bits, so the small generators stand
+// for the keystream generator's 32-bit words.
 
 #include "composition/uniform_index.h"
 
@@ -38,31 +39,40 @@ struct scripted_generator {
   }
 };
 
-// Starts one draw at each word of G's range, for each upper bound: the
-// accepted words must split evenly over the indices, with fewer than
-// `upper` words rejected.
+// Starts one draw at each word of G's range: `draw` makes one of
+// `outcomes` (an index, or a batch's indices as one number) with the
+// generator. The accepted words must split evenly over the outcomes, with
+// fewer than `outcomes` words rejected.
+template <typename G, typename Draw>
+void expect_every_outcome_equally_often(std::uint64_t outcomes, Draw draw) {
+  const std::uint64_t span = generator_span<G>();
+  std::vector<std::uint64_t> hits(outcomes);
+  std::uint64_t rejected = 0;
+  for (std::uint64_t offset = 0; offset < span; ++offset) {
+    G generator{static_cast<typename G::result_type>(G::min() + offset)};
+    const std::uint64_t outcome = draw(generator);
+    ASSERT_LT(outcome, outcomes);
+    if (generator.words == 1) {
+      ++hits[outcome];
+    } else {
+      ++rejected;
+    }
+  }
+  EXPECT_EQ(rejected, span % outcomes) << outcomes << " outcomes";
+  for (std::uint64_t outcome = 0; outcome < outcomes; ++outcome) {
+    EXPECT_EQ(hits[outcome], span / outcomes)
+        << outcomes << " outcomes, outcome " << outcome;
+  }
+}
+
+// One index below each upper bound.
 template <typename G>
 void expect_every_index_equally_often(
     const std::vector<std::uint32_t>& uppers) {
-  const std::uint64_t span = generator_span<G>();
   for (const std::uint32_t upper : uppers) {
-    std::vector<std::uint64_t> hits(upper);
-    std::uint64_t rejected = 0;
-    for (std::uint64_t offset = 0; offset < span; ++offset) {
-      G generator{static_cast<typename G::result_type>(G::min() + offset)};
-      const std::uint32_t index = uniform_index(generator, upper);
-      ASSERT_LT(index, upper);
-      if (generator.words == 1) {
-        ++hits[index];
-      } else {
-        ++rejected;
-      }
-    }
-    EXPECT_EQ(rejected, span % upper) << "upper " << upper;
-    for (std::uint32_t index = 0; index < upper; ++index) {
-      EXPECT_EQ(hits[index], span / upper)
-          << "upper " << upper << ", index " << index;
-    }
+    expect_every_outcome_equally_often<G>(upper, [upper](G& generator) {
+      return uniform_index(generator, upper);
+    });
   }
 }
 
@@ -81,6 +91,49 @@ TEST(UniformIndex, EveryIndexGetsAsManyWords) {
       {3, 10, 26, 94, 1000, 65535});
 }
 
+// Each list of upper bounds drawn as a batch from one word: every
+// combination of its indices must get as many accepted words.
+template <typename G>
+void expect_every_batch_equally_often(
+    const std::vector<std::vector<std::uint32_t>>& batches) {
+  constexpr int bits = word_bits<G>();
+  for (const std::vector<std::uint32_t>& bounds : batches) {
+    std::uint64_t product = 1;
+    for (const std::uint32_t bound : bounds) {
+      product *= bound;
+    }
+    expect_every_outcome_equally_often<G>(
+        product, [&bounds, product](G& generator) {
+          std::uint64_t word = draw_batch(generator, batch_of<bits>(product));
+          // The indices as one number in the mixed radix of the bounds.
+          std::uint64_t combination = 0;
+          for (const std::uint32_t bound : bounds) {
+            const std::uint32_t index = take_index<bits>(word, bound);
+            EXPECT_LT(index, bound);
+            combination = combination * bound + index;
+          }
+          return combination;
+        });
+  }
+}
+
+TEST(IndexBatch, EveryCombinationGetsAsManyWords) {
+  // A pick and a place for each of a few characters, as a password draws
+  // them, and the extremes: one bound, bounds of 1, a product of the whole
+  // range.
+  expect_every_batch_equally_often<byte_generator>({{26, 1, 9},
+                                                    {10, 3, 7},
+                                                    {94},
+                                                    {1, 1, 5},
+                                                    {2, 2, 2, 2, 2, 2, 2, 2},
+                                                    {255},
+                                                    {3, 85}});
+  expect_every_batch_equally_often<offset_power_generator>(
+      {{26, 1, 9}, {32, 8}});
+  expect_every_batch_equally_often<wide_generator>(
+      {{26, 1, 25, 2, 24}, {32, 11, 31, 6}, {7776}, {65535}});
+}
+
 template <typename G>
 void expect_stuck_generator_answers(const std::vector<std::uint32_t>& uppers) {
   for (const std::uint32_t upper : uppers) {
@@ -94,6 +147,11 @@ TEST(UniformIndex, GeneratorStuckAtItsMaximumStillEnds) {
   expect_stuck_generator_answers<byte_generator>({1, 3, 26, 94, 255, 256});
   expect_stuck_generator_answers<word_generator>(
       {1, 3, 26, 94, 1000003, std::numeric_limits<std::uint32_t>::max()});
+  for (const std::uint64_t product : {3U, 255U, 1U << 28U, 4294967291U}) {
+    word_generator generator{word_generator::max()};
+    draw_batch(generator, batch_of<32>(product));
+    EXPECT_EQ(generator.words, 1) << "product " << product;
+  }
 }
 
 }  // namespace
