@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "composition/strength.h"
+#include "system/secret_memory.h"
 #include "text/code_points.h"
 
 namespace passmint {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: ISC
 #include "composition/password.h"
 
+#include <cstring>
+
+#include "system/secret_memory.h"
+
 namespace passmint {
 namespace {
 
@@ -52,6 +56,52 @@ class_counts class_counts_for(int n) {
         1;
   }
   return counts;
+}
+
+password_pools::password_pools(int n, std::string_view punctuation)
+    : length(static_cast<std::uint32_t>(n)),
+      characters{},
+      rest_of_pool{},
+      left_in_pool{},
+      batch_count(0),
+      batches{} {
+  const class_counts counts = class_counts_for(n);
+  const struct {
+    std::string_view pool;
+    int taken;
+  } classes[] = {{lowercase_letters, counts.lowercase},
+                 {uppercase_letters, counts.uppercase},
+                 {decimal_digits, counts.digits},
+                 {punctuation, counts.punctuation}};
+  std::size_t first = 0;
+  std::size_t placed = 0;
+  for (const auto& c : classes) {
+    std::memcpy(characters.data() + first, c.pool.data(), c.pool.size());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(c.taken); ++i) {
+      rest_of_pool[placed] = static_cast<std::uint8_t>(first + i);
+      left_in_pool[placed] = static_cast<std::uint8_t>(c.pool.size() - i);
+      ++placed;
+    }
+    first += c.pool.size();
+  }
+  // Characters go into a batch while its product stays within 1/16 of the
+  // words' range, so that fewer than one word in 16 is drawn again.
+  constexpr std::uint64_t fullest_product = (std::uint64_t{1} << 32U) / 16U;
+  std::uint64_t product = 1;
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::uint64_t bounds = std::uint64_t{left_in_pool[k]} * (k + 1);
+    if (product * bounds > fullest_product) {
+      batches[batch_count++].indices = batch_of<32>(product);
+      product = 1;
+    }
+    product *= bounds;
+    ++batches[batch_count].characters;
+  }
+  batches[batch_count++].indices = batch_of<32>(product);
+}
+
+password_pools::~password_pools() {
+  wipe_memory(characters.data(), characters.size());
 }
 
 }  // namespace passmint

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <random>
-#include <utility>
 
 namespace passmint {
 
@@ -103,19 +102,6 @@ std::uint32_t take_index(std::uint64_t& word, std::uint32_t upper) {
   const std::uint64_t product = word * upper;
   word = product & word_mask;
   return static_cast<std::uint32_t>(product >> bits);
-}
-
-// Moves a uniformly random choice of `steps` of the `count` elements at
-// `first`, in uniformly random order, to the front: the first `steps` steps
-// of a Fisher-Yates shuffle, each partner drawn without bias. With `steps`
-// at least count - 1 the whole range is shuffled.
-template <std::uniform_random_bit_generator G, typename T>
-void shuffle_front(T* first, std::uint32_t count, std::uint32_t steps,
-                   G& generator) {
-  for (std::uint32_t i = 0; i < steps && i + 1 < count; ++i) {
-    const std::uint32_t partner = i + uniform_index(generator, count - i);
-    std::swap(first[i], first[partner]);
-  }
 }
 
 }  // namespace passmint

@@ -3,6 +3,7 @@
 
 #include "composition/password.h"
 #include "dialogue/answer.h"
+#include "system/secret_memory.h"
 #include "text/number.h"
 
 namespace passmint {

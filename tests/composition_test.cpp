@@ -77,20 +77,28 @@ TEST(ClassCounts, OddLengthsAdjustTheClassFurthestFromItsShare) {
   }
 }
 
+// Each password from fresh pools, and a run of them from pools that each
+// leaves shuffled for the next, as the command composes them.
 TEST(ComposePassword, IsSoundForEveryLength) {
   keystream_generator generator{numbered_key(2026)};
   for (int n = min_length; n <= max_length; ++n) {
+    password_pools pools(n);
     for (int round = 0; round < 200; ++round) {
       const password_text password = compose_password(n, generator);
       const std::string_view text = password.view();
       ASSERT_EQ(text.size(), static_cast<std::size_t>(n));
       ASSERT_EQ(password_flaw(text), "") << text;
+      std::array<char, max_length> line{};
+      compose_into(pools, line.data(), generator);
+      const std::string_view composed(line.data(), pools.length);
+      ASSERT_EQ(composed.size(), static_cast<std::size_t>(n));
+      ASSERT_EQ(password_flaw(composed), "") << composed;
     }
   }
 }
 
 TEST(ComposePassword, FiftyCharactersUseEveryDigit) {
-  std::mt19937 generator(7);  // any uniform bit generator serves
+  std::mt19937 generator(7);  // any generator of uniform 32-bit words serves
   const password_text password = compose_password(max_length, generator);
   for (const char digit : decimal_digits) {
     EXPECT_NE(password.view().find(digit), std::string_view::npos) << digit;

@@ -286,9 +286,12 @@ survey survey_length(int n, Draw draw) {
 }
 
 // A generator that claims 32 bits but puts only one random byte in each
-// word, at the top: Lemire's multiply-and-shift then maps 256 equally likely
-// words onto the indices, some getting one word more than others, the same
-// one-in-ten unevenness as `byte % 26`.
+// word, at the top, with ones below it: Lemire's multiply-and-shift then
+// maps 256 equally likely words onto the indices, some getting one word more
+// than others, the same one-in-ten unevenness as `byte % 26`, and a batch of
+// indices drawn from one word comes out in at most 256 of its many
+// combinations. The ones make its largest word the true maximum, which no
+// rejection refuses, so that every draw ends.
 struct byte_widening_generator {
   using result_type = std::uint32_t;
   keystream_generator* source;
@@ -299,7 +302,8 @@ struct byte_widening_generator {
   }
   result_type operator()() {
     constexpr unsigned byte_shift = 24;
-    return (*source)() >> byte_shift << byte_shift;
+    constexpr result_type below_the_byte = (1U << byte_shift) - 1U;
+    return (*source)() >> byte_shift << byte_shift | below_the_byte;
   }
 };
 
@@ -406,8 +410,8 @@ TEST(StatisticsPower, ADrawBiasedLikeByteModuloFails) {
 
 TEST(StatisticsPower, PasswordsFromByteWideWordsFail) {
   byte_widening_generator biased{&system_generator()};
-  // The final shuffle of 50 characters splits 256 words into runs of 5 and
-  // 6: one part in five. The passwords are still well formed; only their
+  // Each word decides several picks and places at once, in at most 256 of
+  // their combinations. The passwords are still well formed; only their
   // distribution is off, and by far too much for a fresh sample to pass.
   constexpr int n = 50;
   const survey found = survey_length(
