@@ -205,8 +205,10 @@ void dialogue_per_password(benchmark::State& state) {
 BENCHMARK(dialogue_per_password);
 
 // The command's stream per password, as `passmint -n COUNT 12` makes it:
-// compose, queue the line, write to /dev/null a buffer at a time. Set
-// against compose_with_system_generator/12, it shows what the stream adds.
+// compose straight into the output buffer, from pools set up once a buffer,
+// and write to /dev/null a buffer at a time. Set against
+// compose_with_system_generator/12 (fresh pools for each password), it
+// shows what the stream saves.
 void stream_per_password(benchmark::State& state) {
   constexpr std::uint64_t passwords = 1000;
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -2,8 +2,12 @@
 #include "command/command.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <span>
+#include <string_view>
 
+#include "composition/password.h"
 #include "composition/strength.h"
 #include "system/secret_memory.h"
 #include "text/code_points.h"
@@ -12,12 +16,27 @@ namespace passmint {
 
 namespace {
 
-PASSMINT_CLEARS_REGISTERS void write_password(const command_request& request,
-                                              output_channel& out,
-                                              keystream_generator& generator) {
-  const password_text password =
-      compose_password(request.length, generator, request.symbols);
-  write_line(out, password.view());
+// Composes passwords straight into `room`, the free part of the output
+// buffer, a line each, while it holds another line and fewer than `count`
+// are made; returns how many bytes it wrote. One call fills a buffer, so
+// that the registers are cleared and the pools copied and wiped once a
+// buffer, not once a password.
+PASSMINT_CLEARS_REGISTERS std::size_t compose_lines(
+    const command_request& request, std::uint64_t count, std::span<char> room,
+    std::string_view line_end, keystream_generator& generator) {
+  password_pools pools(request.length, request.symbols);
+  const std::size_t line_size = pools.length + line_end.size();
+  std::size_t written = 0;
+  for (std::uint64_t made = 0;
+       made < count && room.size() - written >= line_size; ++made) {
+    char* const line = room.data() + written;
+    compose_into(pools, line, generator);
+    for (std::size_t i = 0; i < line_end.size(); ++i) {
+      line[pools.length + i] = line_end[i];
+    }
+    written += line_size;
+  }
+  return written;
 }
 
 // How the command ends once everything is written.
@@ -33,8 +52,18 @@ outcome finish(output_channel& out) {
 
 outcome write_passwords(const command_request& request, output_channel& out,
                         keystream_generator& generator) {
-  for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
-    write_password(request, out, generator);
+  const std::size_t line_size =
+      static_cast<std::size_t>(request.length) + out.line_end.size();
+  std::uint64_t made = 0;
+  while (made < request.count) {
+    const std::span<char> room = room_for(out, line_size);
+    if (room.empty()) {
+      break;
+    }
+    const std::size_t written = compose_lines(request, request.count - made,
+                                              room, out.line_end, generator);
+    queue_written(out, written);
+    made += written / line_size;
   }
   return finish(out);
 }

@@ -64,6 +64,18 @@ void write_lines(output_channel& out, std::string_view text) {
 
 void end_line(output_channel& out) { write_text(out, out.line_end); }
 
+std::span<char> room_for(output_channel& out, std::size_t size) {
+  if (out.buffer.size() - out.used < size) {
+    flush(out);
+  }
+  if (out.failed) {
+    return {};
+  }
+  return {out.buffer.data() + out.used, out.buffer.size() - out.used};
+}
+
+void queue_written(output_channel& out, std::size_t size) { out.used += size; }
+
 bool flush(output_channel& out) {
   if (out.used > 0) {
     if (out.failed) {

@@ -49,6 +49,15 @@ void write_lines(output_channel& out, std::string_view text);
 // Queues a line end.
 void end_line(output_channel& out);
 
+// Room for at least `size` bytes (no more than the buffer holds) of text
+// written in place, after what is queued; the buffer is flushed first if it
+// has less. Empty once a write has failed. Text written there is queued by
+// queue_written().
+std::span<char> room_for(output_channel& out, std::size_t size);
+
+// Queues `size` bytes written at the start of the room room_for() gave.
+void queue_written(output_channel& out, std::size_t size);
+
 // Writes out everything queued; returns false once any write has failed.
 bool flush(output_channel& out);
 
