@@ -16,9 +16,12 @@
 #   memory      peak resident set (/usr/bin/time -f %M) for one password and
 #               for 100,000, and the minor page faults of one password;
 #   stream      the command: passmint -n 1000000 12 against
-#               pwgen -s -y 12 1000000, and openssl rand making the random
-#               bytes a million 12-character passwords draw (23 words of 4
-#               bytes each), with the peak memory of each.
+#               pwgen -s -y 12 1000000, and openssl rand making as many
+#               random bytes as the static build's stream drew (the
+#               keystream blocks it made, counted by callgrind), and the
+#               92 MB that 23 words of 4 bytes a password, the draw of the
+#               composer before its indices were batched, come to; with the
+#               peak memory of each, and the instructions a password.
 # Prints Markdown tables of medians and the ratios of each build's figures
 # to pwgen's (and, for the stream, to openssl's).
 #
@@ -27,7 +30,9 @@
 #   STARTUP_RUNS (1000), MEMORY_RUNS (15), STREAM_ROUNDS (3) of
 #   STREAM_RUNS (1), STREAM_COUNT (1000000),
 #   PACKAGE (a passmint_*.deb to take the packaged
-#   program from instead of building one).
+#   program from instead of building one),
+#   BASELINE (another passmint program, for example the static build of an
+#   older commit, to time beside the others in the stream).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,9 +44,16 @@ passwords=100000
 stream_rounds=${STREAM_ROUNDS:-3}
 stream_runs=${STREAM_RUNS:-1}
 stream_count=${STREAM_COUNT:-1000000}
-# The random bytes that many 12-character passwords draw: 23 words of 4
-# bytes each (12 to pick the characters, 11 to shuffle them).
-stream_bytes=$((stream_count * 23 * 4))
+# What the composer drew for a 12-character password before it batched
+# its indices: 23 words of 4 bytes (12 to pick the characters, 11 to
+# shuffle them). openssl rand making as many bytes is the mark the stream
+# is held to.
+reference_bytes=$((stream_count * 23 * 4))
+# Bytes of ChaCha20 keystream a refill of the generator makes
+# (keystream_generator::block_words words of 4 bytes), the same before and
+# after the batching.
+keystream_block=1024
+baseline=${BASELINE:-}
 
 tools/install-packages g++ gcc libc6-dev cmake ninja-build make pkg-config \
   libsodium-dev libutf8proc-dev hyperfine pwgen time valgrind dpkg-dev debhelper \
@@ -117,7 +129,7 @@ for passmint in "$static" "$package"; do
 done
 made=$("$pwgen" -s -y 12 "$passwords" | wc -l)
 [ "$made" -eq "$passwords" ] || { echo "pwgen made $made passwords" >&2; exit 1; }
-for passmint in "$static" "$package"; do
+for passmint in "$static" "$package" $baseline; do
   made=$("$passmint" -n "$stream_count" 12 | wc -l)
   [ "$made" -eq "$stream_count" ] || { echo "$passmint -n made $made" >&2; exit 1; }
 done
@@ -227,18 +239,74 @@ memory_and_faults \
   package_many "$many" "$package" \
   pwgen_many "$one" "$pwgen -s -y 12 $passwords"
 
+# The instructions a password and the keystream bytes a password drew of a
+# passmint program making the stream: its callgrind run's instruction count,
+# and its calls of the generator's refill, each making a keystream block.
+stream_costs() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/stream.callgrind" \
+    "$1" -n "$stream_count" 12 >/dev/null 2>"$work/stream.log"
+  awk -v n="$stream_count" -v block="$keystream_block" '
+    /^c?fn=\(/ {
+      id = $0
+      sub(/^c?fn=\(/, "", id)
+      sub(/\).*/, "", id)
+      if (index($0, ") ")) {
+        name = $0
+        sub(/^[^)]*\) /, "", name)
+        names[id] = name
+      }
+      if ($0 ~ /^cfn/) callee = id
+    }
+    /^calls=/ {
+      split($0, call, /[= ]/)
+      if (names[callee] ~ /^passmint::refill\(passmint::keystream_generator/)
+        refills += call[2]
+    }
+    /^(summary|totals):/ { total = $2 }
+    END {
+      # A stripped program, as the package has, names no refill: "-".
+      if (refills) printf "%.0f %.1f\n", total / n, refills * block / n
+      else printf "%.0f -\n", total / n
+    }
+  ' "$work/stream.callgrind"
+}
+
+echo "== command stream: instructions and keystream (callgrind)" >&2
+read -r static_instructions static_drawn < <(stream_costs "$static")
+read -r package_instructions package_drawn < <(stream_costs "$package")
+baseline_instructions=
+baseline_drawn=
+if [ -n "$baseline" ]; then
+  read -r baseline_instructions baseline_drawn < <(stream_costs "$baseline")
+fi
+stream_bytes=$(awk -v n="$stream_count" -v b="$static_drawn" \
+  'BEGIN { printf "%.0f", n * b }')
+
 echo "== command stream: $stream_count passwords," \
   "$stream_rounds rounds of $stream_runs runs" >&2
-timed_rounds stream "$stream_rounds" "$stream_runs" 1 \
-  "$launch $one $static -n $stream_count 12" \
-  "$launch $one $package -n $stream_count 12" \
-  "$launch $one $pwgen -s -y 12 $stream_count" \
+# The commands, in the order of the table's rows.
+stream_commands=(
+  "$launch $one $static -n $stream_count 12"
+  "$launch $one $package -n $stream_count 12"
+  "$launch $one $pwgen -s -y 12 $stream_count"
   "$launch $one $openssl rand -out /dev/null $stream_bytes"
-memory_runs=3 memory_and_faults \
-  static_stream "$one" "$static -n $stream_count 12" \
-  package_stream "$one" "$package -n $stream_count 12" \
-  pwgen_stream "$one" "$pwgen -s -y 12 $stream_count" \
+  "$launch $one $openssl rand -out /dev/null $reference_bytes"
+)
+if [ -n "$baseline" ]; then
+  stream_commands+=("$launch $one $baseline -n $stream_count 12")
+fi
+timed_rounds stream "$stream_rounds" "$stream_runs" 1 "${stream_commands[@]}"
+stream_memory=(
+  static_stream "$one" "$static -n $stream_count 12"
+  package_stream "$one" "$package -n $stream_count 12"
+  pwgen_stream "$one" "$pwgen -s -y 12 $stream_count"
   openssl_stream "$one" "$openssl rand -out /dev/null $stream_bytes"
+  reference_stream "$one" "$openssl rand -out /dev/null $reference_bytes"
+)
+if [ -n "$baseline" ]; then
+  stream_memory+=(baseline_stream "$one" "$baseline -n $stream_count 12")
+fi
+memory_runs=3 memory_and_faults "${stream_memory[@]}"
 
 describe() {
   local libraries
@@ -320,24 +388,45 @@ echo "Wall times: throughput, medians over $throughput_rounds rounds of" \
   "passmint's, the others passmint's figure over pwgen's."
 
 echo
-# Columns: the static build, the packaged build, pwgen, openssl rand.
-awk -v n="$stream_count" \
-  -v t="$(for k in 0 1 2 3; do round_median stream "$k"; done)" \
-  -v m="$(for p in static_stream package_stream pwgen_stream openssl_stream; do peak_memory "$p"; done)" '
-  BEGIN {
-    split(t, tv, /\n/)
-    split(m, mv, /\n/)
-    print "| command (median) | passmint, static | passmint, Debian package | pwgen -s -y | openssl rand | static : pwgen | static : openssl | package : pwgen | package : openssl | target |"
-    print "|---|---|---|---|---|---|---|---|---|---|"
-    printf "| passwords/s (%d of length 12; openssl: their random bytes) | %.0f | %.0f | %.0f | %.0f | %.1f× | %.2f× | %.1f× | %.2f× | ≥ 20× pwgen, ≥ 0.5× openssl |\n",
-      n, n / tv[1], n / tv[2], n / tv[3], n / tv[4],
-      tv[3] / tv[1], tv[4] / tv[1], tv[3] / tv[2], tv[4] / tv[2]
-    printf "| peak memory, KiB | %d | %d | %d | %d | %.2f× | %.2f× | %.2f× | %.2f× | ≤ 1× pwgen |\n",
-      mv[1], mv[2], mv[3], mv[4], mv[1] / mv[3], mv[1] / mv[4],
-      mv[2] / mv[3], mv[2] / mv[4]
-  }'
+# Rows: the static build, the packaged build, pwgen, openssl rand of the
+# bytes the stream drew, openssl rand of the reference bytes, and the
+# baseline if given. Ratios are of wall times, each round's median against
+# the same round's, and medians over the rounds.
+stream_row() {
+  local k=$1 what=$2 drawn=$3 instructions=$4 memory=$5
+  printf '| %s | %.3f | %.3f | %.0f | %s | %s | %s | %.2f× (%s) | %.2f× (%s) | %s |\n' \
+    "$what" "$(round_median stream "$k")" "$(round_median stream.cpu "$k")" \
+    "$(awk -v n="$stream_count" -v t="$(round_median stream "$k")" 'BEGIN { print n / t }')" \
+    "$drawn" "$instructions" "$(peak_memory "$memory")" \
+    "$(stream_ratio "$k" 3)" "$(round_ratio_range stream "$k" 3)" \
+    "$(stream_ratio "$k" 4)" "$(round_ratio_range stream "$k" 4)" \
+    "$(if [ "$k" -le 1 ] || [ "$k" -ge 5 ]; then awk -v a="$(round_median stream 2)" \
+      -v b="$(round_median stream "$k")" 'BEGIN { printf "%.0f×", a / b }'; fi)"
+}
+# The median over the rounds of command a's wall time over command b's.
+stream_ratio() {
+  paste "$work/stream.$1" "$work/stream.$2" | awk '{ print $1 / $2 }' | median
+}
+echo "| command | wall time, s | CPU time, s | passwords/s | keystream a password, bytes | instructions a password | peak memory, KiB | time : openssl rand of the bytes drawn (rounds) | time : openssl rand of 23 words a password (rounds) | pwgen's time : its |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+stream_row 0 "passmint -n $stream_count 12, static" "$static_drawn" \
+  "$static_instructions" static_stream
+stream_row 1 "passmint -n $stream_count 12, Debian package" "$package_drawn" \
+  "$package_instructions" package_stream
+if [ -n "$baseline" ]; then
+  stream_row 5 "passmint -n $stream_count 12, baseline ($baseline)" \
+    "$baseline_drawn" "$baseline_instructions" baseline_stream
+fi
+stream_row 2 "pwgen -s -y 12 $stream_count" "" "" pwgen_stream
+stream_row 3 "openssl rand $stream_bytes (the bytes drawn)" "" "" openssl_stream
+stream_row 4 "openssl rand $reference_bytes (23 words of 4 bytes a password)" \
+  "" "" reference_stream
 echo
 echo "Command stream: medians over $stream_rounds rounds of hyperfine -N" \
-  "medians of $stream_runs runs, output to /dev/null; the ratios are the" \
-  "others' time over passmint's (higher is faster); memory:" \
+  "medians of $stream_runs runs, output to /dev/null; the ratios to" \
+  "openssl are medians of each round's time over openssl's of the same" \
+  "round, with the lowest and highest (at most 1 is the goal); keystream" \
+  "and instructions: callgrind of one run (refills of $keystream_block" \
+  "bytes, which the package's stripped program does not name;" \
+  "instructions of the whole run over the passwords); memory:" \
   "/usr/bin/time -f %M, median of 3 runs."
