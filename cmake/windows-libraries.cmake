@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: ISC
 # The libraries of the Windows build, compiled by the cross compiler with
-# this build's hardening flags from Debian's source packages of the
-# versions that the Linux build links (those of the installed
+# this build's hardening and path flags from Debian's source packages of
+# the versions that the Linux build links (those of the installed
 # libsodium-dev and libutf8proc-dev), so that both builds run the same
 # library code. Each is built once per version, in a folder named after
 # it; tools/debian-source fetches the sources into build/windows/apt.
@@ -38,7 +38,8 @@ endfunction()
 cmake_host_system_information(RESULT passmint_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(COMMAND ${CMAKE_C_COMPILER} -dumpmachine
   OUTPUT_VARIABLE passmint_host OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-list(JOIN PASSMINT_HARDENING_C_FLAGS " " passmint_libsodium_flags)
+string(JOIN " " passmint_libsodium_flags
+  ${PASSMINT_HARDENING_C_FLAGS} ${PASSMINT_REPRODUCIBLE_C_FLAGS})
 
 passmint_debian_source_version(libsodium-dev passmint_libsodium_version)
 # Debian's build makes the configure script anew (dh_autoreconf), and so
