@@ -54,7 +54,10 @@ ExternalProject_Add(libsodium
     --prefix=<INSTALL_DIR> --disable-shared --enable-static
     --disable-dependency-tracking --without-pthreads
     CC=${CMAKE_C_COMPILER} "CFLAGS=-O2 ${passmint_libsodium_flags}"
-  BUILD_COMMAND make -j ${passmint_jobs}
+  # The configure step runs again when its command, flags included,
+  # changes; make tracks no flags and would keep the old objects.
+  BUILD_COMMAND make clean
+  COMMAND make -j ${passmint_jobs}
   INSTALL_COMMAND make install
   BUILD_BYPRODUCTS <INSTALL_DIR>/lib/libsodium.a
   LOG_DOWNLOAD ON LOG_PATCH ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON
