@@ -15,7 +15,7 @@ PASSMINT_CLEARS_REGISTERS void write_password(const command_request& request,
                                               output_channel& out,
                                               keystream_generator& generator) {
   const password_text password =
-      compose_password(request.length, generator, request.symbols);
+      compose_password(request.length, generator, request.rules);
   write_line(out, password.view());
 }
 
@@ -42,7 +42,8 @@ void report_strength(const command_request& request) {
   std::array<char, 64> line{};
   const int size = std::snprintf(
       line.data(), line.size(), "%d characters: %.1f bits%.*s", request.length,
-      password_bits(request.length, request.symbols.size()),
+      password_bits(request.length, request.rules.pools,
+                    request.rules.letter_first),
       static_cast<int>(console_line_end().size()), console_line_end().data());
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;
