@@ -24,7 +24,7 @@ namespace {
 PASSMINT_CLEARS_REGISTERS std::size_t compose_lines(
     const command_request& request, std::uint64_t count, std::span<char> room,
     std::string_view line_end, keystream_generator& generator) {
-  password_pools pools(request.length, request.symbols);
+  password_pools pools(request.length, request.rules);
   const std::size_t line_size = pools.length + line_end.size();
   std::size_t written = 0;
   for (std::uint64_t made = 0;
@@ -72,7 +72,8 @@ void report_strength(const command_request& request) {
   std::array<char, 64> line{};
   const int size = std::snprintf(
       line.data(), line.size(), "%d characters: %.1f bits%.*s", request.length,
-      password_bits(request.length, request.symbols.size()),
+      password_bits(request.length, request.rules.pools,
+                    request.rules.letter_first),
       static_cast<int>(console_line_end().size()), console_line_end().data());
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;

@@ -7,34 +7,14 @@
 #include <cstdint>
 #include <random>
 #include <string_view>
+#include <utility>
 
+#include "composition/classes.h"
 #include "composition/keystream_generator.h"
 #include "composition/length.h"
 #include "composition/uniform_index.h"
 
 namespace passmint {
-
-inline constexpr std::string_view lowercase_letters =
-    "abcdefghijklmnopqrstuvwxyz";
-inline constexpr std::string_view uppercase_letters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-inline constexpr std::string_view decimal_digits = "0123456789";
-// Every printable ASCII character that is neither a letter, a digit nor the
-// space, in ascending code order: the punctuation pool unless the caller
-// names a set of its own.
-inline constexpr std::string_view punctuation_marks =
-    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-
-// How many characters of each class a password of length n holds.
-struct class_counts {
-  int lowercase;
-  int uppercase;
-  int digits;
-  int punctuation;
-};
-
-// Class counts of every password of length n in [min_length, max_length].
-class_counts class_counts_for(int n);
 
 // Password characters in a fixed buffer; the buffer is wiped when the value
 // goes away, so a password never outlives its use.
@@ -54,14 +34,17 @@ struct password_text {
   }
 };
 
-inline constexpr std::size_t pooled_characters =
-    lowercase_letters.size() + uppercase_letters.size() +
-    decimal_digits.size() + punctuation_marks.size();
+// What a password is made of, beyond its length: the pools its classes are
+// drawn from, and whether it starts with a letter.
+struct password_rules {
+  character_pools pools = make_pools();
+  bool letter_first = false;
+};
 
-// What composing passwords of one length needs, worked out once for any
-// number of them: the four pools, one after another, and for each
-// character of a password where it is picked from, and the batches of
-// indices it draws.
+// What composing passwords of one length and rules needs, worked out once
+// for any number of them: the four pools, one after another, for each
+// character of a password where it is picked from, the batches of indices
+// it draws, and whether a letter goes first.
 //
 // Composing shuffles a pool in place as it draws from it, and the next
 // password starts from the order the last one left: each pick is uniform
@@ -75,12 +58,10 @@ struct password_pools {
     std::uint32_t characters;
   };
 
-  // The pools of passwords of length n in [min_length, max_length], their
-  // punctuation from `punctuation`: distinct characters that are not
-  // letters or digits, at least as many as class_counts_for(n) takes and at
-  // most as many as punctuation_marks holds.
-  explicit password_pools(int n,
-                          std::string_view punctuation = punctuation_marks);
+  // The pools of passwords of length n in [min_length, max_length] made by
+  // `rules`, whose pools hold at least as many characters of each class as
+  // class_counts_for(n) takes.
+  explicit password_pools(int n, const password_rules& rules = {});
   password_pools(const password_pools&) = delete;
   password_pools& operator=(const password_pools&) = delete;
   ~password_pools();
@@ -93,6 +74,8 @@ struct password_pools {
   std::array<std::uint8_t, max_length> left_in_pool;
   std::size_t batch_count;
   std::array<batch, max_length> batches;
+  bool letter_first;
+  std::uint32_t letters;  // how many letters a password holds
 };
 
 // Writes a password of pools.length characters, drawn with `generator`,
@@ -100,12 +83,12 @@ struct password_pools {
 template <std::uniform_random_bit_generator G>
 void compose_into(password_pools& pools, char* destination, G& generator);
 
-// A password of length n in [min_length, max_length], drawn with
-// `generator`, whose words are 32 bits, its punctuation from `punctuation`
-// as password_pools takes it.
+// A password of length n in [min_length, max_length] made by `rules`, as
+// password_pools takes them, drawn with `generator`, whose words are 32
+// bits.
 template <std::uniform_random_bit_generator G>
-password_text compose_password(
-    int n, G& generator, std::string_view punctuation = punctuation_marks);
+password_text compose_password(int n, G& generator,
+                               const password_rules& rules = {});
 
 // --- implementation ---
 
@@ -136,12 +119,27 @@ void compose_into(password_pools& pools, char* destination, G& generator) {
       destination[place] = picked;
     }
   }
+  if (pools.letter_first) {
+    // A uniformly chosen letter of the shuffled password swaps places with
+    // its first character. Each password with a letter first comes from
+    // exactly n shuffles this way (the letter drawn, from any of n places),
+    // so all of them stay equally likely.
+    std::uint32_t wanted = uniform_index(generator, pools.letters);
+    for (std::uint32_t at = 0; at < pools.length; ++at) {
+      const char c = destination[at];
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (letter && wanted-- == 0) {
+        std::swap(destination[0], destination[at]);
+        break;
+      }
+    }
+  }
 }
 
 template <std::uniform_random_bit_generator G>
 password_text compose_password(int n, G& generator,
-                               std::string_view punctuation) {
-  password_pools pools(n, punctuation);
+                               const password_rules& rules) {
+  password_pools pools(n, rules);
   password_text password;
   compose_into(pools, password.characters.data(), generator);
   password.length = pools.length;

@@ -44,14 +44,17 @@ struct command_case {
   int length = 0;
   std::size_t count = 0;
   std::string_view symbols = punctuation_marks;
-  launch_options setting{};  // where the streams go, what fails
-  bool linux_only = false;   // a Linux fault, or a signal
+  launch_options setting{};        // where the streams go, what fails
+  bool linux_only = false;         // a Linux fault, or a signal
+  std::string_view excluded = {};  // characters no password may hold
+  bool letter_first = false;       // whether each starts with a letter
 };
 
 void PrintTo(const command_case& c, std::ostream* out) { *out << c.name; }
 
 // Each line must be a sound password of the length asked for, its
-// punctuation from the set asked for.
+// punctuation from the set asked for, without the characters left out, and
+// with a letter first where one was asked for.
 void expect_passwords(std::string_view output, const command_case& c) {
   std::size_t lines = 0;
   while (!output.empty()) {
@@ -66,6 +69,13 @@ void expect_passwords(std::string_view output, const command_case& c) {
       if (class_of(mark) == char_class::punctuation) {
         EXPECT_NE(c.symbols.find(mark), std::string_view::npos) << password;
       }
+      EXPECT_EQ(c.excluded.find(mark), std::string_view::npos) << password;
+    }
+    if (c.letter_first && !password.empty()) {
+      const char_class first = class_of(password.front());
+      EXPECT_TRUE(first == char_class::lowercase ||
+                  first == char_class::uppercase)
+          << password;
     }
   }
   EXPECT_EQ(lines, c.count);
@@ -228,14 +238,69 @@ std::vector<command_case> command_cases() {
        usage_error("the count must be at least 1, not 0"),
        exited_with_usage_error},
       {"extra_argument",
-       {"12", "x"},
+       {"12", "4", "x"},
        output_kind::nothing,
        usage_error("extra argument 'x'"),
        exited_with_usage_error},
-      {"length_missing",
+      {"length_then_count_as_pwgen_takes_them",
+       {"12", "4"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       12,
+       4},
+      {"default_length",
        {"-n", "3"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       16,
+       3},
+      {.name = "excluded_characters",
+       .arguments = {"-x", "\"'\\<>", "-n", "200", "16"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 16,
+       .count = 200,
+       .excluded = "\"'\\<>"},
+      {.name = "similar_characters_excluded",
+       .arguments = {"-B", "-n", "200", "50"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 50,
+       .count = 200,
+       .excluded = similar_characters},
+      {.name = "letter_first",
+       .arguments = {"--letter-first", "-n", "200", "6"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 6,
+       .count = 200,
+       .letter_first = true},
+      {.name = "every_fitting_option_with_strength",
+       .arguments = {"-vB", "--letter-first", "--exclude={}", "-n", "100",
+                     "--symbols=!#%+-=@_{}", "20"},
+       .output = output_kind::passwords,
+       .errors = "20 characters: 108.7 bits\n",
+       .status = exited_normally,
+       .length = 20,
+       .count = 100,
+       .symbols = "!#%+-=@_",
+       .excluded = "'IO`l|{}",
+       .letter_first = true},
+      {"exclusions_leave_too_few_digits",
+       {"-x", "0123", "33"},
        output_kind::nothing,
-       usage_error("the length is missing"),
+       usage_error("33 characters take 7 digits, but only 6 are left"),
+       exited_with_usage_error},
+      {"excluded_character_not_ascii",
+       {"--exclude=\u00e9", "16"},
+       output_kind::nothing,
+       usage_error("the characters to leave out may be only printable "
+                   "ASCII, not '\u00e9'"),
        exited_with_usage_error},
       {"symbol_set_too_small",
        {"--symbols=!#", "16"},
