@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "clipboard/clipboard.h"
 #include "command/command.h"
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
@@ -83,6 +84,10 @@ exit_status run(int argc, char** argv) {
   std::span<const char* const> arguments;
   if (!prepare_process() || !program_arguments(argc, argv, arguments)) {
     return exit_failure;
+  }
+  // The process that --copy leaves behind to clear the clipboard.
+  if (is_clipboard_helper(arguments)) {
+    return run_clipboard_helper(arguments);
   }
   keep_secret(&secrets, sizeof secrets);
   const command_request request = parse_command_line(arguments);
