@@ -38,7 +38,8 @@
 
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_common.h"
-#include "composition/secret_memory.h"
+#include "system/secret_memory.h"
+#include "text/views.h"
 
 namespace passmint {
 namespace {
@@ -288,7 +289,7 @@ bool succeeded(int status) {
 // Answers the parent, once, and lets go of its pipes: standard input and
 // output then lead to /dev/null, so that a caller that reads passmint's
 // output to its end (`$(passmint --copy 16)`) is not kept waiting.
-void answer_parent(clipboard_failure failure) {
+void answer_parent(clipboard_status failure) {
   static bool answered = false;
   if (answered) {
     return;
@@ -517,7 +518,7 @@ bool server_time(x11_state& x, xcb_timestamp_t& time) {
   }
 }
 
-clipboard_failure take_clipboard(x11_state& x) {
+clipboard_status take_clipboard(x11_state& x) {
   int screen_number = 0;
   x.connection = xcb_connect(nullptr, &screen_number);
   if (xcb_connection_has_error(x.connection) != 0) {
@@ -622,12 +623,12 @@ void clear_if_still_password(x11_state& x) {
   forget_text();
 }
 
-exit_status serve_x11(unsigned seconds) {
+clipboard_status serve_x11(unsigned seconds) {
   static x11_state x;
   for (const char c : std::string_view(secret.text.data(), secret.length)) {
     x.ascii = x.ascii && static_cast<unsigned char>(c) < 0x80U;
   }
-  const clipboard_failure failure = take_clipboard(x);
+  const clipboard_status failure = take_clipboard(x);
   answer_parent(failure);
   if (failure.problem == clipboard_problem::none) {
     wait_for(
@@ -639,8 +640,7 @@ exit_status serve_x11(unsigned seconds) {
   }
   forget_text();
   xcb_disconnect(x.connection);
-  return failure.problem == clipboard_problem::none ? exit_success
-                                                    : exit_failure;
+  return failure;
 }
 
 // ---- Wayland
@@ -713,7 +713,7 @@ bool wl_copy_version(tool_version& version) {
   }
   std::string_view text(line.data(), static_cast<std::size_t>(size));
   constexpr std::string_view name = "wl-clipboard ";
-  if (!text.starts_with(name)) {
+  if (!begins_with(text, name)) {
     return false;
   }
   text.remove_prefix(name.size());
@@ -772,7 +772,7 @@ bool run_wl_copy_clear() {
 // folder it makes under /tmp whatever TMPDIR says (measured with 2.1.0,
 // Debian 12's), later ones under $TMPDIR: it is told to use the user's
 // runtime folder, and the older ones are run only where /tmp is in memory.
-clipboard_failure start_wl_copy(pid_t& wl_copy) {
+clipboard_status start_wl_copy(pid_t& wl_copy) {
   if (!trusted_file(PASSMINT_WL_CLIPBOARD_DIR, false) ||
       !trusted_file(wl_copy_path, true) || !trusted_file(wl_paste_path, true)) {
     return {clipboard_problem::no_wl_copy, 0};
@@ -839,11 +839,11 @@ clipboard_failure start_wl_copy(pid_t& wl_copy) {
   return {clipboard_problem::not_verified, 0};
 }
 
-exit_status serve_wayland(unsigned seconds) {
+clipboard_status serve_wayland(unsigned seconds) {
   const timespec deadline =
       deadline_in(static_cast<long long>(seconds) * milliseconds_per_second);
   pid_t wl_copy = -1;
-  const clipboard_failure failure = start_wl_copy(wl_copy);
+  const clipboard_status failure = start_wl_copy(wl_copy);
   forget_text();
   answer_parent(failure);
   if (failure.problem != clipboard_problem::none) {
@@ -851,7 +851,7 @@ exit_status serve_wayland(unsigned seconds) {
       kill(wl_copy, SIGTERM);
       reap(wl_copy, deadline_in(tool_patience_ms));
     }
-    return exit_failure;
+    return failure;
   }
   sleep_until(deadline);
   // wl-copy still running means the clipboard is still the password's;
@@ -864,7 +864,7 @@ exit_status serve_wayland(unsigned seconds) {
   if (still_ours) {
     reap(wl_copy, deadline_in(tool_patience_ms));
   }
-  return exit_success;
+  return {};
 }
 
 // Reads the password from the parent: the whole of standard input.
@@ -879,19 +879,12 @@ bool receive_text() {
   return true;
 }
 
-}  // namespace
-
-bool is_clipboard_helper(std::span<const char* const> arguments) {
-  unsigned seconds = 0;
-  return arguments.size() == 2 && arguments[0] == clipboard_helper_option &&
-         read_clipboard_seconds(arguments[1], seconds);
-}
-
-exit_status run_clipboard_helper(std::span<const char* const> arguments) {
+// The helper's work, once it knows its arguments are its own.
+clipboard_status serve_clipboard(std::span<const char* const> arguments) {
   unsigned seconds = 0;
   if (!is_clipboard_helper(arguments) ||
       !read_clipboard_seconds(arguments[1], seconds)) {
-    return exit_usage;
+    return {clipboard_problem::helper_failed, 0};
   }
   // Locked as it grows, so that neither the password nor what the X
   // library copies of it reaches swap. Best effort, as keep_secret.
@@ -901,12 +894,12 @@ exit_status run_clipboard_helper(std::span<const char* const> arguments) {
   if (!receive_text()) {
     forget_text();
     answer_parent({clipboard_problem::helper_silent, 0});
-    return exit_failure;
+    return {clipboard_problem::helper_silent, 0};
   }
   if (sodium_init() < 0 || !read_entropy(secret.key, error)) {
     forget_text();
     answer_parent({clipboard_problem::helper_failed, error});
-    return exit_failure;
+    return {clipboard_problem::helper_failed, error};
   }
   digest_of({secret.text.data(), secret.length}, secret.digest);
   if (is_set("WAYLAND_DISPLAY")) {
@@ -917,10 +910,11 @@ exit_status run_clipboard_helper(std::span<const char* const> arguments) {
   }
   forget_text();
   answer_parent({clipboard_problem::no_session, 0});
-  return exit_failure;
+  return {clipboard_problem::no_session, 0};
 }
 
-clipboard_failure copy_to_clipboard(std::string_view text, unsigned seconds) {
+// Starts the helper, hands it the text and waits for its answer.
+clipboard_status copy_with_helper(std::string_view text, unsigned seconds) {
   if (!is_set("WAYLAND_DISPLAY") && !is_set("DISPLAY")) {
     return {clipboard_problem::no_session, 0};
   }
@@ -950,13 +944,32 @@ clipboard_failure copy_to_clipboard(std::string_view text, unsigned seconds) {
                 : clipboard_problem::helper_failed,
             fed ? 0 : error};
   }
-  const clipboard_failure failure{
-      static_cast<clipboard_problem>(answer.problem),
-      static_cast<system_error>(answer.error)};
+  const clipboard_status failure{static_cast<clipboard_problem>(answer.problem),
+                                 static_cast<system_error>(answer.error)};
   if (failure.problem != clipboard_problem::none) {
     waitpid(helper.pid, nullptr, 0);
   }
   return failure;
+}
+
+}  // namespace
+
+bool is_clipboard_helper(std::span<const char* const> arguments) {
+  unsigned seconds = 0;
+  return arguments.size() == 2 && arguments[0] == clipboard_helper_option &&
+         read_clipboard_seconds(arguments[1], seconds);
+}
+
+outcome run_clipboard_helper(std::span<const char* const> arguments) {
+  const clipboard_status status = serve_clipboard(arguments);
+  if (status.problem == clipboard_problem::none) {
+    return {};
+  }
+  return {run_end::failed, as_failure(status)};
+}
+
+failure copy_to_clipboard(std::string_view text, unsigned seconds) {
+  return as_failure(copy_with_helper(text, seconds));
 }
 
 }  // namespace passmint

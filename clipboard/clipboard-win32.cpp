@@ -20,7 +20,7 @@
 
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_common.h"
-#include "composition/secret_memory.h"
+#include "system/secret_memory.h"
 
 namespace passmint {
 namespace {
@@ -184,11 +184,11 @@ bool is_clipboard_helper(std::span<const char* const> arguments) {
   return read_helper_arguments(arguments, seconds, sequence);
 }
 
-exit_status run_clipboard_helper(std::span<const char* const> arguments) {
+outcome run_clipboard_helper(std::span<const char* const> arguments) {
   unsigned seconds = 0;
   DWORD sequence = 0;
   if (!read_helper_arguments(arguments, seconds, sequence)) {
-    return exit_usage;
+    return {run_end::usage_error, {"not the clipboard helper's arguments"}};
   }
   // GetTickCount64 goes on while the machine sleeps.
   const ULONGLONG deadline =
@@ -200,10 +200,13 @@ exit_status run_clipboard_helper(std::span<const char* const> arguments) {
     Sleep(left < clearer_step_ms ? static_cast<DWORD>(left) : clearer_step_ms);
   }
   clear_if_unchanged(sequence);
-  return exit_success;
+  return {};
 }
 
-clipboard_failure copy_to_clipboard(std::string_view text, unsigned seconds) {
+namespace {
+
+clipboard_status copy_and_start_clearer(std::string_view text,
+                                        unsigned seconds) {
   // A window of the program's own (message-only, never shown) owns the
   // clipboard's content: with none, Windows may refuse SetClipboardData.
   HWND owner = CreateWindowExW(0, L"STATIC", L"passmint", 0, 0, 0, 0, 0,
@@ -215,7 +218,7 @@ clipboard_failure copy_to_clipboard(std::string_view text, unsigned seconds) {
     }
     return {clipboard_problem::busy, error};
   }
-  clipboard_failure failure;
+  clipboard_status failure;
   if (EmptyClipboard() == 0 || !put_text(text) || !put_marks()) {
     failure = {clipboard_problem::refused, GetLastError()};
     EmptyClipboard();
@@ -234,6 +237,12 @@ clipboard_failure copy_to_clipboard(std::string_view text, unsigned seconds) {
     return {clipboard_problem::helper_failed, error};
   }
   return {};
+}
+
+}  // namespace
+
+failure copy_to_clipboard(std::string_view text, unsigned seconds) {
+  return as_failure(copy_and_start_clearer(text, seconds));
 }
 
 }  // namespace passmint

@@ -5,10 +5,12 @@
 
 namespace passmint {
 
-std::string_view clipboard_problem_text(clipboard_problem problem) {
+namespace {
+
+std::string_view problem_text(clipboard_problem problem) {
   switch (problem) {
     case clipboard_problem::none:
-      break;
+      return "";
     case clipboard_problem::no_session:
       return "no clipboard: neither WAYLAND_DISPLAY nor DISPLAY is set";
     case clipboard_problem::no_display:
@@ -38,6 +40,12 @@ std::string_view clipboard_problem_text(clipboard_problem problem) {
       return "the process that clears the clipboard ended without a word";
   }
   return "the clipboard failed";
+}
+
+}  // namespace
+
+failure as_failure(clipboard_status status) {
+  return {problem_text(status.problem), status.error};
 }
 
 bool read_decimal(std::string_view digits, std::uint64_t largest,

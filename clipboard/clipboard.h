@@ -23,50 +23,25 @@ inline constexpr unsigned clipboard_max_seconds = 600;
 // The longest text copy_to_clipboard takes: a password, with room to spare.
 inline constexpr std::size_t clipboard_max_text = 64;
 
-// Why the clipboard could not be had.
-enum class clipboard_problem {
-  none,
-  no_session,            // neither WAYLAND_DISPLAY nor DISPLAY is set
-  no_display,            // the X server cannot be reached
-  not_owner,             // the X server did not hand the clipboard over
-  busy,                  // another program keeps the clipboard open (Windows)
-  refused,               // Windows refused the text or one of its marks
-  no_wl_copy,            // WAYLAND_DISPLAY is set, wl-copy is not installed
-  wl_copy_failed,        // wl-copy could not copy
-  wl_copy_on_disk,       // this wl-copy writes its input to /tmp, on disk
-  no_runtime_directory,  // XDG_RUNTIME_DIR is unset, shared or on disk
-  not_verified,          // the text did not show on the clipboard
-  helper_failed,         // the process that clears it could not start
-  helper_silent,         // that process did not say whether it copied
-};
-
-// What failed, and the system's error (errno, GetLastError()), or 0.
-struct clipboard_failure {
-  clipboard_problem problem = clipboard_problem::none;
-  system_error error = 0;
-};
-
-// One line, without a line end, saying what a problem means for the user.
-std::string_view clipboard_problem_text(clipboard_problem problem);
-
 // Puts `text` (at most clipboard_max_text bytes of UTF-8) on the clipboard
 // of the user's session, marked as a secret for clipboard managers and
 // history, and leaves a detached process behind that clears the clipboard
 // after `seconds` (1 to clipboard_max_seconds), only if it still holds
 // `text` then. Returns once the clipboard holds it. That process is
 // passmint itself, started with hidden arguments (below), with its
-// standard streams on /dev/null, in a session of its own.
-clipboard_failure copy_to_clipboard(std::string_view text, unsigned seconds);
+// standard streams on /dev/null, in a session of its own. Returns what
+// failed; then nothing of `text` is left on the clipboard.
+failure copy_to_clipboard(std::string_view text, unsigned seconds);
 
 // Whether `arguments` are those that copy_to_clipboard starts the detached
 // process with.
 bool is_clipboard_helper(std::span<const char* const> arguments);
 
 // The detached process's work, for arguments that is_clipboard_helper
-// accepts; returns how it ended. On POSIX systems it reads the text from
-// standard input and answers on standard output, for copy_to_clipboard,
-// whether it holds the clipboard.
-exit_status run_clipboard_helper(std::span<const char* const> arguments);
+// accepts; returns how it ended, which nobody is there to read but a test.
+// On POSIX systems it reads the text from standard input and answers on
+// standard output, for copy_to_clipboard, whether it holds the clipboard.
+outcome run_clipboard_helper(std::span<const char* const> arguments);
 
 }  // namespace passmint
 
