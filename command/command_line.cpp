@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clipboard/clipboard.h"
 #include "composition/length.h"
 #include "text/code_points.h"
 #include "text/number.h"
@@ -22,6 +23,9 @@ const std::string_view help_text =
     "  -n, --count=COUNT    make COUNT passwords, one per line (default 1)\n"
     "      --symbols=SET    take the punctuation from SET, for example\n"
     "                       --symbols='!#%+-=@_' (default: all 32 marks)\n"
+    "  -c, --copy[=SECONDS] put the password on the clipboard instead, "
+    "unseen,\n"
+    "                       and clear it after SECONDS, 1 to 600 (default 45)\n"
     "  -v, --verbose        write the passwords' strength in bits to\n"
     "                       standard error\n"
     "  -h, --help           show this help and exit (also /?)\n"
@@ -29,8 +33,8 @@ const std::string_view help_text =
     "\n"
     "LENGTH and COUNT may be written with digits of any script.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the entropy source, standard input\n"
-    "or standard output fails, 2 for a usage error.\n"
+    "Exit status: 0 on success, 1 when the entropy source, standard input,\n"
+    "standard output or the clipboard fails, 2 for a usage error.\n"
     "Manual: man passmint (Windows: windows.md beside passmint.exe).\n";
 
 namespace {
@@ -93,18 +97,21 @@ command_request refusal(std::string_view before, std::string_view argument,
 }
 
 // What an option does.
-enum class option_effect { count, symbols, verbose, help, version };
+enum class option_effect { count, symbols, copy, verbose, help, version };
 
 struct option {
   char letter;             // its short form after '-', or '\0'
   std::string_view name;   // its long form after "--"
   std::string_view value;  // what its value is ("a count"), or "" for none
   option_effect effect;
+  // A value that may be left out is given only attached: --copy=30, -c30.
+  bool value_optional = false;
 };
 
 constexpr option options[] = {
     {'n', "count", "a count", option_effect::count},
     {'\0', "symbols", "a set of symbols", option_effect::symbols},
+    {'c', "copy", "seconds", option_effect::copy, true},
     {'v', "verbose", "", option_effect::verbose},
     {'h', "help", "", option_effect::help},
     {'V', "version", "", option_effect::version},
@@ -148,6 +155,8 @@ struct given_arguments {
   std::string_view length;  // data() is null when not given
   std::string_view count;
   bool symbols = false;
+  bool copy = false;
+  std::string_view copy_seconds;  // data() is null when not given
 };
 
 // Takes an option and its value. Returns true when it settles the request
@@ -162,6 +171,10 @@ bool take(const option& o, std::string_view value, command_request& request,
       request.symbols = value;
       given.symbols = true;
       return false;
+    case option_effect::copy:
+      given.copy = true;
+      given.copy_seconds = value;
+      return false;
     case option_effect::verbose:
       request.verbose = true;
       return false;
@@ -175,7 +188,31 @@ bool take(const option& o, std::string_view value, command_request& request,
   return false;
 }
 
-// Checks LENGTH, COUNT and the symbol set once all arguments are read.
+// Checks the clipboard's seconds; `request` holds the count.
+command_request checked_copy(command_request request,
+                             const given_arguments& given) {
+  if (request.count != 1) {
+    return refusal("--copy makes one password, not ", given.count, shown::bare);
+  }
+  request.copy_seconds = clipboard_default_seconds;
+  if (given.copy_seconds.data() != nullptr) {
+    const whole_number number = read_number(given.copy_seconds);
+    if (!number.is_number) {
+      return refusal("the seconds of --copy must be a number, not ",
+                     given.copy_seconds, shown::quoted);
+    }
+    if (number.negative || number.too_large || number.magnitude == 0 ||
+        number.magnitude > clipboard_max_seconds) {
+      return refusal("the seconds of --copy must be from 1 to 600, not ",
+                     given.copy_seconds, shown::bare);
+    }
+    request.copy_seconds = static_cast<unsigned>(number.magnitude);
+  }
+  return request;
+}
+
+// Checks LENGTH, COUNT, the symbol set and the clipboard's seconds once all
+// arguments are read.
 command_request checked(command_request request, const given_arguments& given) {
   const length_verdict verdict = classify_length(given.length);
   if (verdict.kind == answer_kind::not_a_number) {
@@ -203,6 +240,13 @@ command_request checked(command_request request, const given_arguments& given) {
                      given.count, shown::bare);
     }
     request.count = number.magnitude;
+  }
+
+  if (given.copy) {
+    request = checked_copy(request, given);
+    if (!problem_of(request).empty()) {
+      return request;
+    }
   }
 
   if (given.symbols) {
@@ -296,8 +340,10 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       if (o->value.empty() && has_value) {
         return refusal("option ", name, shown::bare, " takes no value");
       }
-      if (!o->value.empty() &&
-          !value_of(part_of(argument, equals + 1), has_value, value)) {
+      if (o->value_optional) {
+        value = has_value ? part_of(argument, equals + 1) : std::string_view();
+      } else if (!o->value.empty() &&
+                 !value_of(part_of(argument, equals + 1), has_value, value)) {
         return lacking_value(*o, true);
       }
       if (take(*o, value, request, given)) {
@@ -322,7 +368,9 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       std::string_view value;
       if (!o->value.empty()) {
         const std::string_view rest = part_of(argument, at + 1);
-        if (!value_of(rest, !rest.empty(), value)) {
+        if (o->value_optional) {
+          value = rest.empty() ? std::string_view() : rest;
+        } else if (!value_of(rest, !rest.empty(), value)) {
           return lacking_value(*o, false);
         }
         at = argument.size();  // the rest of the argument was the value

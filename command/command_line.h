@@ -28,6 +28,9 @@ struct command_request {
   std::uint64_t count = 1;
   std::string_view symbols = punctuation_marks;
   bool verbose = false;
+  // With -c, --copy: the seconds the password stays on the clipboard,
+  // instead of being written; 0 without.
+  unsigned copy_seconds = 0;
   // When the arguments make no sense: one line naming the problem, without
   // a line end, and the rest of the request is not to be used.
   std::array<char, problem_size> problem{};

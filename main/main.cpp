@@ -51,6 +51,9 @@ outcome perform() {
       if (request.verbose) {
         report_strength(request);
       }
+      if (request.copy_seconds != 0) {
+        return copy_password(request, *generator);
+      }
       return write_passwords(request, out, *generator);
     case command_action::dialogue:
       if (const failure cause = route_interrupts_to_reads(); failed(cause)) {

@@ -18,6 +18,7 @@ struct command_case {
   std::uint64_t count = 1;
   std::string_view symbols = punctuation_marks;
   bool verbose = false;
+  unsigned copy_seconds = 0;
 };
 
 // A command line refused, and the exact problem its usage error names.
@@ -45,6 +46,7 @@ void expect_command(const command_case& c) {
     EXPECT_EQ(request.count, c.count) << arguments;
     EXPECT_EQ(request.symbols, c.symbols) << arguments;
     EXPECT_EQ(request.verbose, c.verbose) << arguments;
+    EXPECT_EQ(request.copy_seconds, c.copy_seconds) << arguments;
   }
 }
 
@@ -77,6 +79,12 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
       {{"-vn", "2", "16"}, passwords, 16, 2, punctuation_marks, true},
       {{"--symbols=!#%+-=@_", "16"}, passwords, 16, 1, "!#%+-=@_"},
       {{"--symbols", "!#%", "16"}, passwords, 16, 1, "!#%"},
+      // --copy's seconds come only attached: a number after it is LENGTH.
+      {{"-c", "16"}, passwords, 16, 1, punctuation_marks, false, 45},
+      {{"--copy", "16"}, passwords, 16, 1, punctuation_marks, false, 45},
+      {{"--copy=30", "16"}, passwords, 16, 1, punctuation_marks, false, 30},
+      {{"-c600", "16"}, passwords, 16, 1, punctuation_marks, false, 600},
+      {{"-vc5", "-n", "1", "16"}, passwords, 16, 1, punctuation_marks, true, 5},
       // The option that comes last counts.
       {{"-n", "2", "-n", "3", "8"}, passwords, 8, 3},
       // -- ends the options; a number is never one.
@@ -154,6 +162,17 @@ TEST(CommandLine, NamesEachUsageError) {
        "16 characters take 3 symbols, but the set has only 2"},
       {{"--symbols=!#$%&()*+", "50"},
        "50 characters take 10 symbols, but the set has only 9"},
+      {{"-n", "2", "-c", "16"}, "--copy makes one password, not 2"},
+      {{"--copy=0", "16"},
+       "the seconds of --copy must be from 1 to 600, not 0"},
+      {{"-c601", "16"}, "the seconds of --copy must be from 1 to 600, not 601"},
+      {{"--copy=-5", "16"},
+       "the seconds of --copy must be from 1 to 600, not -5"},
+      {{"--copy=99999999999999999999", "16"},
+       "the seconds of --copy must be from 1 to 600, not "
+       "99999999999999999999"},
+      {{"--copy=", "16"}, "the seconds of --copy must be a number, not ''"},
+      {{"-c1m", "16"}, "the seconds of --copy must be a number, not '1m'"},
       // The first problem is the one named.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
   };
