@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: ISC
 // passmint --copy against real clipboards: an X server with xclip as the
-// reader, and a Wayland compositor with wl-paste. tests/clipboard_test.sh
-// starts the servers and names them in the environment; without them these
-// tests skip. The test process adopts the process that --copy leaves
-// behind, so that its end is seen, not assumed.
+// reader, a Wayland compositor with wl-paste (tests/clipboard_test.sh starts
+// both and names them in the environment), and, for passmint.exe under
+// Wine (test e2e_windows), Windows' with passmint_clipboard.exe. Without
+// them these tests skip. The test process adopts the process that --copy
+// leaves behind, so that its end is seen, not assumed.
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +36,16 @@ struct clipboard_backend {
   std::vector<std::string> environment;  // for passmint and the tools
   bool as_nobody = false;
   std::vector<std::string> paste;    // writes the clipboard's text
-  std::vector<std::string> targets;  // writes what it offers, one a line
-  std::vector<std::string> mark;     // writes the secret mark's content
+  bool paste_first_line = false;     // ...on its first line, "no text" if none
+  std::vector<std::string> targets;  // writes what it offers
+  std::vector<std::string> marks;    // what `targets` must show, if it can
+  std::vector<std::string> mark;     // writes the secret hint's content
   std::string copy_other;            // copies other_text (a shell command)
   std::string retake;  // takes the clipboard over with the same text, as a
-                       // clipboard manager does
-  bool marks = true;   // whether passmint can mark the copy here
+                       // clipboard manager does; empty where passmint cannot
+                       // tell such a copy from another
   std::vector<std::string> private_folders;  // where a copy might land
+  bool errors_to_file = false;               // see launch_options::errors_file
 };
 
 std::vector<std::string> shell(const std::string& command) {
@@ -92,6 +97,7 @@ std::optional<clipboard_backend> x11() {
   backend.retake =
       "xclip -o -selection clipboard | xclip -i -selection clipboard "
       ">/dev/null 2>&1";
+  backend.marks = {std::string(secret_mark)};
   backend.private_folders = {"/tmp", "/dev/shm"};
   return backend;
 }
@@ -115,8 +121,44 @@ std::optional<clipboard_backend> wayland() {
   backend.retake = "wl-paste --no-newline | wl-copy >/dev/null 2>&1";
   // --sensitive, which offers the mark, came with wl-copy 2.3.
   constexpr int marking_minor_version = 3;
-  backend.marks = wl_copy_minor_version(backend) >= marking_minor_version;
+  if (wl_copy_minor_version(backend) >= marking_minor_version) {
+    backend.marks = {std::string(secret_mark)};
+  }
   backend.private_folders = {"/tmp", "/dev/shm", runtime};
+  return backend;
+}
+
+std::vector<std::string> words_of(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text != nullptr ? text : "");
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+std::optional<clipboard_backend> windows() {
+  const char* reader = variable("PASSMINT_TEST_WINDOWS_CLIPBOARD");
+  if (!runs_windows_program() || reader == nullptr) {
+    return std::nullopt;
+  }
+  clipboard_backend backend;
+  const std::vector<std::string> launcher =
+      words_of(std::getenv("PASSMINT_E2E_LAUNCHER"));
+  backend.paste = launcher;
+  backend.paste.insert(backend.paste.end(), {reader, "read"});
+  backend.paste_first_line = true;
+  backend.targets = backend.paste;
+  backend.marks = {"ExcludeClipboardContentFromMonitorProcessing 0",
+                   "CanIncludeInClipboardHistory 0",
+                   "CanUploadToCloudClipboard 0"};
+  std::string copy;
+  for (const std::string& word : launcher) {
+    copy += word + " ";
+  }
+  backend.copy_other = copy + "'" + reader + "' copy '" +
+                       std::string(other_text) + "' >/dev/null 2>&1";
+  backend.errors_to_file = true;
   return backend;
 }
 
@@ -133,7 +175,9 @@ class Clipboard : public testing::TestWithParam<std::string> {
   void TearDown() override { reap_leftovers(); }
 
   void SetUp() override {
-    backend_ = GetParam() == "x11" ? x11() : wayland();
+    backend_ = GetParam() == "x11"       ? x11()
+               : GetParam() == "wayland" ? wayland()
+                                         : windows();
     if (!backend_) {
       GTEST_SKIP() << GetParam()
                    << " server not named (tests/clipboard_test.sh starts one)";
@@ -146,6 +190,10 @@ class Clipboard : public testing::TestWithParam<std::string> {
     options.arguments = {"--copy=" + seconds, "16"};
     options.environment = backend_->environment;
     options.as_nobody = backend_->as_nobody;
+    const std::string errors = testing::TempDir() + "clipboard_errors";
+    if (backend_->errors_to_file) {
+      options.errors_file = errors.c_str();
+    }
     copy_run run;
     run.result = run_program("", options);
     for (const pid_t pid : adopted_processes(helper_argument)) {
@@ -163,6 +211,11 @@ class Clipboard : public testing::TestWithParam<std::string> {
     const run_result pasted = run_tool(*backend_, backend_->paste);
     if (pasted.status != 0) {
       return std::nullopt;
+    }
+    if (backend_->paste_first_line) {
+      const std::string line =
+          pasted.output.substr(0, pasted.output.find('\n'));
+      return line != "no text" ? std::optional(line) : std::nullopt;
     }
     return pasted.output;
   }
@@ -224,9 +277,10 @@ TEST_P(Clipboard, CopiesUnseenMarkedAndClearsAtTheDeadline) {
   EXPECT_EQ(password->size(), 16U) << *password;
   EXPECT_EQ(password_flaw(*password), "") << *password;
   const run_result targets = run_tool(*backend_, backend_->targets);
-  if (backend_->marks) {
-    EXPECT_NE(targets.output.find(secret_mark), std::string::npos)
-        << targets.output;
+  for (const std::string& mark : backend_->marks) {
+    EXPECT_NE(targets.output.find(mark), std::string::npos) << targets.output;
+  }
+  if (!backend_->marks.empty() && !backend_->mark.empty()) {
     EXPECT_EQ(run_tool(*backend_, backend_->mark).output, "secret");
   }
 
@@ -243,6 +297,9 @@ TEST_P(Clipboard, LeavesAnotherCopyAlone) {
 }
 
 TEST_P(Clipboard, ClearsTheSameTextTakenOverByAManager) {
+  if (backend_->retake.empty()) {
+    GTEST_SKIP() << "cleared by the clipboard's sequence number alone";
+  }
   const copy_run run = copy("2");
   const std::optional<std::string> password = paste();
   shell_command(backend_->retake);
@@ -317,7 +374,8 @@ TEST_P(ClipboardRefusal, FailsWithTheReason) {
   EXPECT_EQ(adopted_processes(helper_argument), std::vector<pid_t>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Clipboard, testing::Values("x11", "wayland"),
+INSTANTIATE_TEST_SUITE_P(Servers, Clipboard,
+                         testing::Values("x11", "wayland", "windows"),
                          [](const testing::TestParamInfo<std::string>& row) {
                            return row.param;
                          });

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -401,9 +402,16 @@ child_process start_program(const launch_options& options) {
     child.output = ends[0];
     program_output = ends[1];
   }
-  check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
-  child.errors = ends[0];
-  const int program_errors = ends[1];
+  int program_errors = -1;
+  if (options.errors_file != nullptr) {
+    program_errors = open(options.errors_file,
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    check(program_errors >= 0, options.errors_file);
+  } else {
+    check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
+    child.errors = ends[0];
+    program_errors = ends[1];
+  }
 
   child.pid = fork();
   check(child.pid >= 0, "fork");
@@ -544,6 +552,11 @@ run_result run_program(std::string_view input, const launch_options& options) {
     }
     // A program that never ends is killed here, which also ends the writer.
     result.status = finish(child);
+  }
+  if (options.errors_file != nullptr) {
+    std::ifstream written(options.errors_file, std::ios::binary);
+    result.errors.assign(std::istreambuf_iterator<char>(written),
+                         std::istreambuf_iterator<char>());
   }
   expect_line_ends(result.output);
   expect_line_ends(result.errors);

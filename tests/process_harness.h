@@ -53,9 +53,13 @@ struct launch_options {
   const char* input_file = nullptr;   // standard input from here, not a pipe
   int input_flags = 0;                // open(2) flags for input_file
   const char* output_file = nullptr;  // standard output to here, not a pipe
-  bool input_closed = false;          // start with no standard input at all
-  bool output_closed = false;         // start with no standard output at all
-  bool output_reader_gone = false;    // output to a pipe nobody reads
+  // Standard error to here, not a pipe; run_program reads it once the
+  // program has ended. (A process that Wine starts keeps its parent's
+  // standard error, whatever it is given on the Windows side.)
+  const char* errors_file = nullptr;
+  bool input_closed = false;        // start with no standard input at all
+  bool output_closed = false;       // start with no standard output at all
+  bool output_reader_gone = false;  // output to a pipe nobody reads
   std::optional<injected_fault> fault;
   std::optional<resource_limit> limit;
   int input_descriptor = -1;  // standard input from this descriptor
