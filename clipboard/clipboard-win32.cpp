@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: ISC
 // The Windows clipboard. The password goes on it as CF_UNICODETEXT, with
 // the formats by which Windows and clipboard tools know a secret: with
-// ExcludeClipboardContentFromMonitorProcessing, monitors that honour it
-// (password managers, clipboard tools) leave it alone; with
 // CanIncludeInClipboardHistory and CanUploadToCloudClipboard at 0, it
-// stays out of the clipboard history (Win+V) and the cloud clipboard.
+// stays out of the clipboard history (Win+V) and the cloud clipboard;
+// ExcludeClipboardContentFromMonitorProcessing, Microsoft's mark for all
+// monitors, and "Clipboard Viewer Ignore", the older one of clipboard
+// tools (Ditto, CopyQ), ask other monitors to leave it alone.
 //
 // The clearer is passmint.exe itself, started detached from the console,
 // with no standard handles, and given no secret: only the clipboard's
@@ -34,11 +35,12 @@ constexpr ULONGLONG milliseconds_per_second = 1000;
 // after the deadline clears soon after.
 constexpr DWORD clearer_step_ms = 1000;
 
-// The marks, each a DWORD; the value of the first does not matter.
-constexpr std::array<const wchar_t*, 3> secret_formats = {
+// The marks, each a DWORD 0; only the two "Can" ones read it.
+constexpr std::array<const wchar_t*, 4> secret_formats = {
     L"ExcludeClipboardContentFromMonitorProcessing",
     L"CanIncludeInClipboardHistory",
     L"CanUploadToCloudClipboard",
+    L"Clipboard Viewer Ignore",
 };
 
 bool open_clipboard(HWND owner) {

@@ -151,7 +151,7 @@ std::optional<clipboard_backend> windows() {
   backend.targets = backend.paste;
   backend.marks = {"ExcludeClipboardContentFromMonitorProcessing 0",
                    "CanIncludeInClipboardHistory 0",
-                   "CanUploadToCloudClipboard 0"};
+                   "CanUploadToCloudClipboard 0", "Clipboard Viewer Ignore 0"};
   std::string copy;
   for (const std::string& word : launcher) {
     copy += word + " ";

@@ -22,10 +22,11 @@ constexpr int usage_error = 2;
 constexpr int open_tries = 40;
 constexpr DWORD open_pause_ms = 50;
 
-constexpr std::array<const wchar_t*, 3> marks = {
+constexpr std::array<const wchar_t*, 4> marks = {
     L"ExcludeClipboardContentFromMonitorProcessing",
     L"CanIncludeInClipboardHistory",
     L"CanUploadToCloudClipboard",
+    L"Clipboard Viewer Ignore",
 };
 
 bool open_clipboard() {
