@@ -16,15 +16,21 @@
 // wl-copy holds the password instead, in a process of its own (see
 // start_wl_copy).
 
+#include <X11/X.h>
+#include <X11/Xauth.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sodium.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -518,15 +524,185 @@ bool server_time(x11_state& x, xcb_timestamp_t& time) {
   }
 }
 
-clipboard_status take_clipboard(x11_state& x) {
-  int screen_number = 0;
-  x.connection = xcb_connect(nullptr, &screen_number);
+// Where DISPLAY leads: [HOST]:NUMBER[.SCREEN], HOST empty or "unix" for
+// the local server's socket, "localhost" or an address for one reached
+// over TCP (as ssh -X sets it).
+struct display_address {
+  bool local = true;  // a local socket, or TCP to this machine
+  sockaddr_storage tcp{};
+  socklen_t tcp_size = 0;
+  std::string_view number;
+  unsigned long screen = 0;
+};
+
+bool read_display(std::string_view display, display_address& where) {
+  const std::size_t colon = display.rfind(':');
+  if (colon == std::string_view::npos) {
+    return false;
+  }
+  std::string_view host = part_of(display, 0, colon);
+  std::string_view rest = part_of(display, colon + 1);
+  const std::size_t dot = rest.find('.');
+  where.number = part_of(rest, 0, dot);
+  std::uint64_t number = 0;
+  std::uint64_t screen = 0;
+  constexpr std::uint64_t largest_display = 59535;  // port 6000 + N < 65536
+  if (!read_decimal(where.number, largest_display, number) ||
+      (dot != std::string_view::npos &&
+       !read_decimal(part_of(rest, dot + 1), UINT16_MAX, screen))) {
+    return false;
+  }
+  where.screen = screen;
+  if (host.empty() || host == "unix") {
+    return true;
+  }
+  // An address, not a name: names would need the resolver, which a
+  // static program would have to load at run time.
+  if (host == "localhost") {
+    host = "127.0.0.1";
+  }
+  if (begins_with(host, "[") && host.size() > 2) {
+    host = part_of(host, 1, host.size() - 2);
+  }
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  if (host.size() >= text.size()) {
+    return false;
+  }
+  std::memcpy(text.data(), host.data(), host.size());
+  constexpr std::uint64_t x11_port = 6000;
+  const auto port = htons(static_cast<std::uint16_t>(x11_port + number));
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&where.tcp);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&where.tcp);
+  if (inet_pton(AF_INET, text.data(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = port;
+    where.tcp_size = sizeof *v4;
+    constexpr std::uint32_t loopback_net = 0x7F000000U;
+    constexpr std::uint32_t net_mask = 0xFF000000U;
+    where.local = (ntohl(v4->sin_addr.s_addr) & net_mask) == loopback_net;
+    return true;
+  }
+  if (inet_pton(AF_INET6, text.data(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = port;
+    where.tcp_size = sizeof *v6;
+    where.local = IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+    return true;
+  }
+  return false;
+}
+
+// A socket connected to the X server, or -1 with `error` set. The local
+// server listens on an abstract socket and on one in /tmp/.X11-unix.
+int connect_display(const display_address& where, system_error& error) {
+  if (where.tcp_size != 0) {
+    const int fd = socket(where.tcp.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&where.tcp),
+                           where.tcp_size) == 0) {
+      return fd;
+    }
+    error = static_cast<system_error>(errno);
+    if (fd >= 0) {
+      close(fd);
+    }
+    return -1;
+  }
+  constexpr std::string_view socket_folder = "/tmp/.X11-unix/X";
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t start = abstract ? 1 : 0;  // abstract: a NUL first
+    std::memcpy(address.sun_path + start, socket_folder.data(),
+                socket_folder.size());
+    std::memcpy(address.sun_path + start + socket_folder.size(),
+                where.number.data(), where.number.size());
+    const auto size = static_cast<socklen_t>(
+        offsetof(sockaddr_un, sun_path) + start + socket_folder.size() +
+        where.number.size() + (abstract ? 0 : 1));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 &&
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+      return fd;
+    }
+    error = static_cast<system_error>(errno);
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+  return -1;
+}
+
+// The server's cookie for the display (MIT-MAGIC-COOKIE-1), from the file
+// XAUTHORITY or ~/.Xauthority names, as the X libraries find it; null when
+// there is none, and the server may let the helper in without one. To be
+// freed with XauDisposeAuth.
+Xauth* display_cookie(const display_address& where) {
+  static std::array<char, HOST_NAME_MAX + 1> host{};
+  std::array<char*, 1> names{const_cast<char*>("MIT-MAGIC-COOKIE-1")};
+  std::array<int, 1> name_sizes{static_cast<int>(std::strlen(names[0]))};
+  const auto lookup = [&](unsigned family, const void* address,
+                          std::size_t size) {
+    return XauGetBestAuthByAddr(
+        static_cast<unsigned short>(family), static_cast<unsigned short>(size),
+        static_cast<const char*>(address),
+        static_cast<unsigned short>(where.number.size()), where.number.data(),
+        1, names.data(), name_sizes.data());
+  };
+  if (where.local) {
+    // A local or loopback connection goes by the machine's name.
+    gethostname(host.data(), host.size() - 1);
+    return lookup(FamilyLocal, host.data(), std::strlen(host.data()));
+  }
+  if (where.tcp.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&where.tcp);
+    return lookup(FamilyInternet, &v4->sin_addr, sizeof v4->sin_addr);
+  }
+  const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&where.tcp);
+  return lookup(FamilyInternet6, &v6->sin6_addr, sizeof v6->sin6_addr);
+}
+
+// Connects to the X server that DISPLAY names. Done here rather than by
+// xcb_connect, which looks host names up with getaddrinfo: that would
+// bring the C library's resolver into the static program (a third of
+// its size) and have it load the resolver's shared libraries at run time.
+clipboard_status connect_x11(x11_state& x, unsigned long& screen) {
+  display_address where;
+  if (!read_display(std::getenv("DISPLAY"), where)) {
+    return {clipboard_problem::no_display, EINVAL};
+  }
+  screen = where.screen;
+  system_error error = 0;
+  const int fd = connect_display(where, error);
+  if (fd < 0) {
+    return {clipboard_problem::no_display, error};
+  }
+  Xauth* cookie = display_cookie(where);
+  xcb_auth_info_t authorization{};
+  if (cookie != nullptr) {
+    authorization = {cookie->name_length, cookie->name, cookie->data_length,
+                     cookie->data};
+  }
+  x.connection =
+      xcb_connect_to_fd(fd, cookie != nullptr ? &authorization : nullptr);
+  if (cookie != nullptr) {
+    wipe_memory(cookie->data, cookie->data_length);
+    XauDisposeAuth(cookie);
+  }
   if (xcb_connection_has_error(x.connection) != 0) {
     return {clipboard_problem::no_display, 0};
   }
+  return {};
+}
+
+clipboard_status take_clipboard(x11_state& x) {
+  unsigned long screen_number = 0;
+  const clipboard_status connected = connect_x11(x, screen_number);
+  if (connected.problem != clipboard_problem::none) {
+    return connected;
+  }
   const xcb_setup_t* setup = xcb_get_setup(x.connection);
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-  for (int i = 0; i < screen_number && screens.rem > 0; ++i) {
+  for (unsigned long i = 0; i < screen_number && screens.rem > 0; ++i) {
     xcb_screen_next(&screens);
   }
   if (screens.rem == 0 || !intern_atoms(x)) {

@@ -51,8 +51,9 @@ copy_password(const command_request& request, keystream_generator& generator) {
   const int size = std::snprintf(
       line.data(), line.size(),
       "a password of %d characters is on the clipboard, cleared in %u "
-      "seconds%.*s",
+      "second%s%.*s",
       request.length, request.copy_seconds,
+      request.copy_seconds == 1 ? "" : "s",
       static_cast<int>(console_line_end().size()), console_line_end().data());
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;

@@ -386,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NoXServer",
                      "x11",
                      {"DISPLAY=:9999"},
-                     "passmint: cannot reach the X display\n"},
+                     "passmint: cannot reach the X display: No such file or "
+                     "directory\n"},
         refusal_case{
             "RuntimeFolderShared",
             "wayland",
