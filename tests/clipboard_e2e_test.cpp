@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,7 +77,10 @@ int wl_copy_minor_version(const clipboard_backend& backend) {
   if (!version.output.starts_with(prefix)) {
     return -1;
   }
-  return std::atoi(version.output.c_str() + prefix.size());
+  int minor = -1;
+  const char* digits = version.output.c_str() + prefix.size();
+  std::from_chars(digits, digits + std::strlen(digits), minor);
+  return minor;
 }
 
 std::optional<clipboard_backend> x11() {
