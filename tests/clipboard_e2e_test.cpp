@@ -2,7 +2,7 @@
 // passmint --copy against real clipboards: an X server with xclip as the
 // reader, a Wayland compositor with wl-paste (tests/clipboard_test.sh starts
 // both and names them in the environment), and, for passmint.exe under
-// Wine (test e2e_windows), Windows' with passmint_clipboard.exe. Without
+// Wine (test e2e_windows), Windows' with passmint_clipboard_reader.exe. Without
 // them these tests skip. The test process adopts the process that --copy
 // leaves behind, so that its end is seen, not assumed.
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: ISC
 // Reads and writes the Windows clipboard for the tests of passmint --copy:
 //
-//   passmint_clipboard read       prints the text (CF_UNICODETEXT) as UTF-8
-//                                 on one line, or "no text", then one line
-//                                 per secret mark: its name and its DWORD,
-//                                 or "absent"
-//   passmint_clipboard copy TEXT  puts TEXT on the clipboard, unmarked, as
-//                                 another program would
+//   passmint_clipboard_reader read
+//       prints the text (CF_UNICODETEXT) as UTF-8 on one line, or
+//       "no text", then one line per secret mark: its name and its DWORD,
+//       or "absent"
+//   passmint_clipboard_reader copy TEXT
+//       puts TEXT on the clipboard, unmarked, as another program would
 
 #include <windows.h>
 
@@ -101,6 +101,6 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wcscmp(argv[1], L"copy") == 0) {
     return copy(argv[2]);
   }
-  std::fprintf(stderr, "usage: passmint_clipboard read | copy TEXT\n");
+  std::fprintf(stderr, "usage: passmint_clipboard_reader read | copy TEXT\n");
   return usage_error;
 }
