@@ -21,10 +21,11 @@ for program in Xvfb xclip sway wl-copy wl-paste setpriv unshare; do
   command -v "$program" >/dev/null || skip "$program is not installed"
 done
 if [ -z "${PASSMINT_CLIPBOARD_NAMESPACE:-}" ]; then
+  unshare --mount true 2>/dev/null || skip "no mount namespace can be made here"
   PASSMINT_CLIPBOARD_NAMESPACE=1 exec unshare --mount --propagation private \
     bash "$0" "$@"
 fi
-mount -t tmpfs -o mode=1777 passmint-tmp /tmp
+mount -t tmpfs -o mode=1777 passmint-tmp /tmp || skip "cannot mount a tmpfs on /tmp"
 
 runtime=$(mktemp -d /dev/shm/passmint-runtime.XXXXXX)
 disk=$(mktemp -d /var/tmp/passmint-disk.XXXXXX)
