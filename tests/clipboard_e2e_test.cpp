@@ -144,7 +144,9 @@ std::vector<std::string> words_of(const char* text) {
 
 std::optional<clipboard_backend> windows() {
   const char* reader = variable("PASSMINT_TEST_WINDOWS_CLIPBOARD");
-  if (!runs_windows_program() || reader == nullptr) {
+  // Built with the Windows build's tests (tools/build-windows test).
+  if (!runs_windows_program() || reader == nullptr ||
+      !std::filesystem::exists(reader)) {
     return std::nullopt;
   }
   clipboard_backend backend;
