@@ -36,7 +36,7 @@ const strength_case strength_cases[] = {
     {50, {15, 15, 10, 10}, 285.91384788647},
 };
 
-TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
+TEST(Strength, MatchesCountsWorkedOutByHand) {
   for (const strength_case& c : strength_cases) {
     SCOPED_TRACE(c.n);
     const class_counts counts = class_counts_for(c.n);
@@ -48,14 +48,14 @@ TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
   }
 }
 
-TEST(StrengthTest, FollowsTheSizeOfThePunctuationSet) {
+TEST(Strength, FollowsTheSizeOfThePunctuationSet) {
   // Sixteen characters take three punctuation marks: C(32, 3) = 4960 ways
   // from all 32, C(8, 3) = 56 from a set of eight.
   EXPECT_NEAR(password_bits(16) - password_bits(16, 8),
               std::log2(4960.0 / 56.0), 1e-9);
 }
 
-TEST(StrengthTest, GrowsWithEveryCharacter) {
+TEST(Strength, GrowsWithEveryCharacter) {
   for (int n = min_length + 1; n <= max_length; ++n) {
     SCOPED_TRACE(n);
     EXPECT_GT(password_bits(n), password_bits(n - 1));
@@ -80,7 +80,7 @@ std::string manual_table(const std::string& page) {
   return table;
 }
 
-TEST(StrengthTest, ManualShowsTheTableTheCodeRenders) {
+TEST(Strength, ManualShowsTheTableTheCodeRenders) {
   std::ifstream file(PASSMINT_MANUAL_PATH);
   ASSERT_TRUE(file) << "cannot read " << PASSMINT_MANUAL_PATH;
   std::ostringstream page;
