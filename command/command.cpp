@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "clipboard/clipboard.h"
 #include "composition/password.h"
 #include "composition/strength.h"
 #include "system/secret_memory.h"
@@ -66,6 +67,30 @@ outcome write_passwords(const command_request& request, output_channel& out,
     made += written / line_size;
   }
   return finish(out);
+}
+
+PASSMINT_CLEARS_REGISTERS outcome
+copy_password(const command_request& request, keystream_generator& generator) {
+  const failure cause = copy_to_clipboard(
+      compose_password(request.length, generator, request.rules).view(),
+      request.copy_seconds);
+  if (!cause.what.empty()) {
+    return {run_end::failed, cause};
+  }
+  std::array<char, 96> line{};
+  const int size = std::snprintf(
+      line.data(), line.size(),
+      "a password of %d characters is on the clipboard, cleared in %u "
+      "second%s%.*s",
+      request.length, request.copy_seconds,
+      request.copy_seconds == 1 ? "" : "s",
+      static_cast<int>(console_line_end().size()), console_line_end().data());
+  if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
+    system_error ignored = 0;
+    write_output(standard_error, line.data(), static_cast<std::size_t>(size),
+                 ignored);
+  }
+  return {};
 }
 
 void report_strength(const command_request& request) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clipboard/clipboard.h"
 #include "composition/length.h"
 #include "text/code_points.h"
 #include "text/number.h"
@@ -28,6 +29,9 @@ const std::string_view help_text =
     "                       leave out characters easily taken for one\n"
     "                       another: I l O ' ` | (the digits all stay)\n"
     "      --letter-first   start with a letter\n"
+    "  -c, --copy[=SECONDS] put the password on the clipboard instead, "
+    "unseen,\n"
+    "                       and clear it after SECONDS, 1 to 600 (default 45)\n"
     "  -v, --verbose        write the passwords' strength in bits to\n"
     "                       standard error\n"
     "  -h, --help           show this help and exit (also /?)\n"
@@ -105,6 +109,7 @@ enum class option_effect {
   exclude,
   exclude_similar,
   letter_first,
+  copy,
   verbose,
   help,
   version,
@@ -115,6 +120,8 @@ struct option {
   std::string_view name;   // its long form after "--"
   std::string_view value;  // what its value is ("a count"), or "" for none
   option_effect effect;
+  // A value that may be left out is given only attached: --copy=30, -c30.
+  bool value_optional = false;
 };
 
 constexpr option options[] = {
@@ -123,6 +130,7 @@ constexpr option options[] = {
     {'x', "exclude", "the characters to leave out", option_effect::exclude},
     {'B', "exclude-similar", "", option_effect::exclude_similar},
     {'\0', "letter-first", "", option_effect::letter_first},
+    {'c', "copy", "seconds", option_effect::copy, true},
     {'v', "verbose", "", option_effect::verbose},
     {'h', "help", "", option_effect::help},
     {'V', "version", "", option_effect::version},
@@ -169,6 +177,8 @@ struct given_arguments {
   std::string_view symbols;
   std::string_view excluded;
   bool exclude_similar = false;
+  bool copy = false;
+  std::string_view copy_seconds;  // data() is null when not given
 };
 
 // Takes an option and its value. Returns true when it settles the request
@@ -190,6 +200,10 @@ bool take(const option& o, std::string_view value, command_request& request,
       return false;
     case option_effect::letter_first:
       request.rules.letter_first = true;
+      return false;
+    case option_effect::copy:
+      given.copy = true;
+      given.copy_seconds = value;
       return false;
     case option_effect::verbose:
       request.verbose = true;
@@ -254,8 +268,32 @@ command_request checked_exclusions(command_request request,
   return request;
 }
 
-// Checks LENGTH, COUNT and the sets once all arguments are read, and makes
-// the pools.
+// Checks the clipboard's seconds; `request` holds the count, which was
+// given as `count`.
+command_request checked_copy(command_request request, std::string_view count,
+                             const given_arguments& given) {
+  if (request.count != 1) {
+    return refusal("--copy makes one password, not ", count, shown::bare);
+  }
+  request.copy_seconds = clipboard_default_seconds;
+  if (given.copy_seconds.data() != nullptr) {
+    const whole_number number = read_number(given.copy_seconds);
+    if (!number.is_number) {
+      return refusal("the seconds of --copy must be a number, not ",
+                     given.copy_seconds, shown::quoted);
+    }
+    if (number.negative || number.too_large || number.magnitude == 0 ||
+        number.magnitude > clipboard_max_seconds) {
+      return refusal("the seconds of --copy must be from 1 to 600, not ",
+                     given.copy_seconds, shown::bare);
+    }
+    request.copy_seconds = static_cast<unsigned>(number.magnitude);
+  }
+  return request;
+}
+
+// Checks LENGTH, COUNT, the sets and the clipboard's seconds once all
+// arguments are read, and makes the pools.
 command_request checked(command_request request, const given_arguments& given) {
   if (given.length.data() != nullptr) {
     const length_verdict verdict = classify_length(given.length);
@@ -289,6 +327,12 @@ command_request checked(command_request request, const given_arguments& given) {
                      count, shown::bare);
     }
     request.count = number.magnitude;
+  }
+  if (given.copy) {
+    request = checked_copy(request, count, given);
+    if (!problem_of(request).empty()) {
+      return request;
+    }
   }
 
   const std::string_view symbols =
@@ -389,8 +433,10 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       if (o->value.empty() && has_value) {
         return refusal("option ", name, shown::bare, " takes no value");
       }
-      if (!o->value.empty() &&
-          !value_of(part_of(argument, equals + 1), has_value, value)) {
+      if (o->value_optional) {
+        value = has_value ? part_of(argument, equals + 1) : std::string_view();
+      } else if (!o->value.empty() &&
+                 !value_of(part_of(argument, equals + 1), has_value, value)) {
         return lacking_value(*o, true);
       }
       if (take(*o, value, request, given)) {
@@ -415,7 +461,9 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       std::string_view value;
       if (!o->value.empty()) {
         const std::string_view rest = part_of(argument, at + 1);
-        if (!value_of(rest, !rest.empty(), value)) {
+        if (o->value_optional) {
+          value = rest.empty() ? std::string_view() : rest;
+        } else if (!value_of(rest, !rest.empty(), value)) {
           return lacking_value(*o, false);
         }
         at = argument.size();  // the rest of the argument was the value

@@ -31,6 +31,9 @@ struct command_request {
   std::uint64_t count = 1;
   password_rules rules;  // the pools, after --symbols, -x and -B
   bool verbose = false;
+  // With -c, --copy: the seconds the password stays on the clipboard,
+  // instead of being written; 0 without.
+  unsigned copy_seconds = 0;
   // When the arguments make no sense: one line naming the problem, without
   // a line end, and the rest of the request is not to be used.
   std::array<char, problem_size> problem{};

@@ -6,6 +6,7 @@
 // win over everything after them, one more argument must not change those;
 // nor may a `--` that merely ends the options change anything.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -100,6 +101,11 @@ constexpr std::array problem_forms{
                  found::on_reading},
     problem_form{"option --verbose takes no value", tail::none,
                  found::on_reading},
+    problem_form{"--copy makes one password, not ", tail::bare, found::at_end},
+    problem_form{"the seconds of --copy must be a number, not '", tail::quoted,
+                 found::at_end},
+    problem_form{"the seconds of --copy must be from 1 to 600, not ",
+                 tail::bare, found::at_end},
     problem_form{"extra argument '", tail::quoted, found::on_reading},
     problem_form{"unknown option '", tail::quoted, found::on_reading},
 };
@@ -251,6 +257,16 @@ void check_passwords(const command_request& request,
   check(!request.verbose || has_argument(arguments, "--verbose") ||
             has_letter(arguments, 'v'),
         "verbose unasked");
+  // Spelled out rather than taken from the clipboard's limits.
+  constexpr unsigned most_copy_seconds = 600;
+  check(request.copy_seconds <= most_copy_seconds, "copy seconds too many");
+  const bool copy_asked =
+      has_letter(arguments, 'c') ||
+      std::any_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--copy");
+      });
+  check(request.copy_seconds == 0 || (copy_asked && request.count == 1),
+        "copy unasked, or of more than one password");
 }
 
 void check_problem(const command_request& request) {
@@ -323,7 +339,8 @@ bool same_request(const command_request& a, const command_request& b) {
          a.rules.pools.characters == b.rules.pools.characters &&
          a.rules.pools.starts == b.rules.pools.starts &&
          a.rules.letter_first == b.rules.letter_first &&
-         a.verbose == b.verbose && problem_of(a) == problem_of(b);
+         a.verbose == b.verbose && a.copy_seconds == b.copy_seconds &&
+         problem_of(a) == problem_of(b);
 }
 
 // Whether adding `last` to the arguments `before` must leave the request

@@ -148,6 +148,13 @@ launch_options failing(long system_call, int error) {
   return options;
 }
 
+// A session without a graphical display, so without a clipboard.
+launch_options without_display() {
+  launch_options options;
+  options.environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+  return options;
+}
+
 const std::string exited_with_usage_error = exited_with(2);
 const std::string exited_with_failure = exited_with(1);
 const std::string no_room =
@@ -307,6 +314,26 @@ std::vector<command_case> command_cases() {
        output_kind::nothing,
        usage_error("16 characters take 3 symbols, but the set has only 2"),
        exited_with_usage_error},
+      {"copy_of_several",
+       {"-n", "2", "--copy", "16"},
+       output_kind::nothing,
+       usage_error("--copy makes one password, not 2"),
+       exited_with_usage_error},
+      {"copy_for_no_time",
+       {"--copy=0", "16"},
+       output_kind::nothing,
+       usage_error("the seconds of --copy must be from 1 to 600, not 0"),
+       exited_with_usage_error},
+      {"copy_for_too_long",
+       {"-c601", "16"},
+       output_kind::nothing,
+       usage_error("the seconds of --copy must be from 1 to 600, not 601"),
+       exited_with_usage_error},
+      // Never printed instead: no clipboard, no password.
+      linux_fault("copy_without_a_display", {"--copy", "16"},
+                  "passmint: no clipboard: neither WAYLAND_DISPLAY nor "
+                  "DISPLAY is set\n",
+                  without_display()),
       linux_fault("output_full", {"-n", "3", "12"}, no_room,
                   writing_to("/dev/full")),
       linux_fault("help_to_full_output", {"--help"}, no_room,

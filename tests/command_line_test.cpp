@@ -22,6 +22,7 @@ struct command_case {
   std::string_view excluded = {};
   bool similar_excluded = false;
   bool letter_first = false;
+  unsigned copy_seconds = 0;
 };
 
 // A command line refused, and the exact problem its usage error names.
@@ -53,6 +54,7 @@ void expect_command(const command_case& c) {
     EXPECT_EQ(request.rules.pools.starts, pools.starts) << arguments;
     EXPECT_EQ(request.rules.letter_first, c.letter_first) << arguments;
     EXPECT_EQ(request.verbose, c.verbose) << arguments;
+    EXPECT_EQ(request.copy_seconds, c.copy_seconds) << arguments;
   }
 }
 
@@ -85,6 +87,17 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
       {{"-vn", "2", "16"}, passwords, 16, 2, punctuation_marks, true},
       {{"--symbols=!#%+-=@_", "16"}, passwords, 16, 1, "!#%+-=@_"},
       {{"--symbols", "!#%", "16"}, passwords, 16, 1, "!#%"},
+      // --copy's seconds come only attached: a number after it is LENGTH.
+      {.arguments = {"-c", "16"}, .action = passwords, .copy_seconds = 45},
+      {.arguments = {"--copy", "16"}, .action = passwords, .copy_seconds = 45},
+      {.arguments = {"--copy=30", "16"},
+       .action = passwords,
+       .copy_seconds = 30},
+      {.arguments = {"-c600", "16"}, .action = passwords, .copy_seconds = 600},
+      {.arguments = {"-vc5", "-n", "1", "16"},
+       .action = passwords,
+       .verbose = true,
+       .copy_seconds = 5},
       // The option that comes last counts.
       {{"-n", "2", "-n", "3", "8"}, passwords, 8, 3},
       // -- ends the options; a number is never one.
@@ -200,6 +213,17 @@ TEST(CommandLine, NamesEachUsageError) {
        "16 characters take 3 symbols, but the set has only 2"},
       {{"--symbols=!#$%&()*+", "50"},
        "50 characters take 10 symbols, but the set has only 9"},
+      {{"-n", "2", "-c", "16"}, "--copy makes one password, not 2"},
+      {{"--copy=0", "16"},
+       "the seconds of --copy must be from 1 to 600, not 0"},
+      {{"-c601", "16"}, "the seconds of --copy must be from 1 to 600, not 601"},
+      {{"--copy=-5", "16"},
+       "the seconds of --copy must be from 1 to 600, not -5"},
+      {{"--copy=99999999999999999999", "16"},
+       "the seconds of --copy must be from 1 to 600, not "
+       "99999999999999999999"},
+      {{"--copy=", "16"}, "the seconds of --copy must be a number, not ''"},
+      {{"-c1m", "16"}, "the seconds of --copy must be a number, not '1m'"},
       // The first problem is the one named.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
   };
