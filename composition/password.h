@@ -41,6 +41,11 @@ struct password_rules {
   bool letter_first = false;
 };
 
+// The rules of a password that nothing was asked of: made once, at compile
+// time, where a password_rules{} argument would make its pools again for
+// every password.
+inline constexpr password_rules default_rules{};
+
 // What composing passwords of one length and rules needs, worked out once
 // for any number of them: the four pools, one after another, for each
 // character of a password where it is picked from, the batches of indices
@@ -61,7 +66,7 @@ struct password_pools {
   // The pools of passwords of length n in [min_length, max_length] made by
   // `rules`, whose pools hold at least as many characters of each class as
   // class_counts_for(n) takes.
-  explicit password_pools(int n, const password_rules& rules = {});
+  explicit password_pools(int n, const password_rules& rules = default_rules);
   password_pools(const password_pools&) = delete;
   password_pools& operator=(const password_pools&) = delete;
   ~password_pools();
@@ -88,7 +93,7 @@ void compose_into(password_pools& pools, char* destination, G& generator);
 // bits.
 template <std::uniform_random_bit_generator G>
 password_text compose_password(int n, G& generator,
-                               const password_rules& rules = {});
+                               const password_rules& rules = default_rules);
 
 // --- implementation ---
 
