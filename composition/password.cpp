@@ -17,12 +17,12 @@ password_pools::password_pools(int n, const password_rules& rules)
       characters(rules.pools.characters),
       rest_of_pool{},
       left_in_pool{},
+      places{},
       batch_count(0),
-      batches{},
-      letter_first(rules.letter_first),
-      letters(0) {
+      batches{} {
   const class_counts counts = class_counts_for(n);
-  letters = static_cast<std::uint32_t>(counts.lowercase + counts.uppercase);
+  const auto letters =
+      static_cast<std::size_t>(counts.lowercase + counts.uppercase);
   std::size_t placed = 0;
   for (std::size_t c = 0; c < class_count; ++c) {
     const auto each = static_cast<character_class>(c);
@@ -40,7 +40,9 @@ password_pools::password_pools(int n, const password_rules& rules)
   constexpr std::uint64_t fullest_product = (std::uint64_t{1} << 32U) / 16U;
   std::uint64_t product = 1;
   for (std::size_t k = 0; k < length; ++k) {
-    const std::uint64_t bounds = std::uint64_t{left_in_pool[k]} * (k + 1);
+    places[k] = static_cast<std::uint8_t>(
+        rules.letter_first && k >= letters ? k : k + 1);
+    const std::uint64_t bounds = std::uint64_t{left_in_pool[k]} * places[k];
     if (product * bounds > fullest_product) {
       batches[batch_count++].indices = batch_of<32>(product);
       product = 1;

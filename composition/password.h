@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <random>
 #include <string_view>
-#include <utility>
 
 #include "composition/classes.h"
 #include "composition/keystream_generator.h"
@@ -48,8 +47,8 @@ inline constexpr password_rules default_rules{};
 
 // What composing passwords of one length and rules needs, worked out once
 // for any number of them: the four pools, one after another, for each
-// character of a password where it is picked from, the batches of indices
-// it draws, and whether a letter goes first.
+// character of a password where it is picked from and among how many places
+// it is put, and the batches of indices it draws.
 //
 // Composing shuffles a pool in place as it draws from it, and the next
 // password starts from the order the last one left: each pick is uniform
@@ -77,10 +76,12 @@ struct password_pools {
   // pool starts in `characters`, and how many characters are left there.
   std::array<std::uint8_t, max_length> rest_of_pool;
   std::array<std::uint8_t, max_length> left_in_pool;
+  // For character k: k + 1 places, the first k + 1 of the password; or,
+  // with a letter first, k places for a character after the letters, all
+  // but the first.
+  std::array<std::uint8_t, max_length> places;
   std::size_t batch_count;
   std::array<batch, max_length> batches;
-  bool letter_first;
-  std::uint32_t letters;  // how many letters a password holds
 };
 
 // Writes a password of pools.length characters, drawn with `generator`,
@@ -107,6 +108,13 @@ void compose_into(password_pools& pools, char* destination, G& generator) {
   // puts it at a uniform place among those written so far, and the one it
   // displaces at the end (the first character has only the one place). The
   // password is a uniform shuffle of uniform picks, written once.
+  //
+  // The letters are picked first (the lowercase ones, then the uppercase
+  // ones). With a letter first, the characters after them are put only
+  // among the places but the first: the letters' shuffle has left a uniform
+  // letter there, and the rest, shuffled on among the other places, in a
+  // uniform order. So every password with a letter first stays equally
+  // likely, for no draw more than any other password.
   std::uint32_t placed = 0;
   for (std::size_t b = 0; b < pools.batch_count; ++b) {
     const password_pools::batch& batch = pools.batches[b];
@@ -116,27 +124,14 @@ void compose_into(password_pools& pools, char* destination, G& generator) {
       char* const pool = pools.characters.data() + pools.rest_of_pool[placed];
       const std::uint32_t pick =
           take_index<bits>(word, pools.left_in_pool[placed]);
-      const std::uint32_t place = take_index<bits>(word, placed + 1);
+      const std::uint32_t places = pools.places[placed];
+      const std::uint32_t place =
+          placed + 1 - places + take_index<bits>(word, places);
       const char picked = pool[pick];
       pool[pick] = pool[0];
       pool[0] = picked;
       destination[placed] = destination[place];
       destination[place] = picked;
-    }
-  }
-  if (pools.letter_first) {
-    // A uniformly chosen letter of the shuffled password swaps places with
-    // its first character. Each password with a letter first comes from
-    // exactly n shuffles this way (the letter drawn, from any of n places),
-    // so all of them stay equally likely.
-    std::uint32_t wanted = uniform_index(generator, pools.letters);
-    for (std::uint32_t at = 0; at < pools.length; ++at) {
-      const char c = destination[at];
-      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      if (letter && wanted-- == 0) {
-        std::swap(destination[0], destination[at]);
-        break;
-      }
     }
   }
 }
