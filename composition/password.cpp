@@ -21,8 +21,8 @@ password_pools::password_pools(int n, const password_rules& rules)
       batch_count(0),
       batches{} {
   const class_counts counts = class_counts_for(n);
-  const auto letters =
-      static_cast<std::size_t>(counts.lowercase + counts.uppercase);
+  const auto letters = static_cast<std::size_t>(counts.lowercase) +
+                       static_cast<std::size_t>(counts.uppercase);
   std::size_t placed = 0;
   for (std::size_t c = 0; c < class_count; ++c) {
     const auto each = static_cast<character_class>(c);
