@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// The X11 functions of a build that links libxcb and libXau in.
+// The X11 functions of a build that links libxcb and libXau in: a static
+// one.
 
 #include "clipboard/x11_library.h"
 

@@ -3,9 +3,11 @@
 #define PASSMINT_CLIPBOARD_X11_LIBRARY_H_
 
 // The functions of libxcb and libXau that the X11 clipboard calls, as one
-// table that every call goes through, so that a build may fill it by
-// loading the libraries when --copy needs them rather than at every start.
-// x11_library-linked.cpp points it at the functions the program links.
+// table that every call goes through. Two fillings, of which CMake builds
+// one: x11_library-linked.cpp points at the functions linked into a static
+// build; x11_library-loaded.cpp loads the shared libraries in a dynamic one
+// (the Debian package) only when --copy needs X11, so that a run without it
+// maps neither them nor libXdmcp, libbsd and libmd, which libxcb brings.
 
 #include <X11/Xauth.h>
 #include <xcb/xcb.h>
