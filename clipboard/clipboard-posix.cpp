@@ -17,7 +17,6 @@
 // start_wl_copy).
 
 #include <X11/X.h>
-#include <X11/Xauth.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -34,7 +33,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <array>
 #include <cerrno>
@@ -44,6 +42,7 @@
 
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_common.h"
+#include "clipboard/x11_library.h"
 #include "system/secret_memory.h"
 #include "text/views.h"
 
@@ -348,6 +347,7 @@ constexpr std::array<std::string_view, atom_count> atom_names = {
 constexpr std::string_view secret_hint = "secret";
 
 struct x11_state {
+  const x11_library* lib = nullptr;  // what every X11 call goes through
   xcb_connection_t* connection = nullptr;
   xcb_window_t window = XCB_NONE;
   std::array<xcb_atom_t, atom_count> atoms{};
@@ -361,14 +361,14 @@ xcb_atom_t atom(const x11_state& x, atom_index index) { return x.atoms[index]; }
 bool intern_atoms(x11_state& x) {
   std::array<xcb_intern_atom_cookie_t, atom_count> cookies{};
   for (std::size_t i = 0; i < atom_count; ++i) {
-    cookies[i] = xcb_intern_atom(
+    cookies[i] = x.lib->xcb_intern_atom(
         x.connection, 0, static_cast<std::uint16_t>(atom_names[i].size()),
         atom_names[i].data());
   }
   bool interned = true;
   for (std::size_t i = 0; i < atom_count; ++i) {
     xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(x.connection, cookies[i], nullptr);
+        x.lib->xcb_intern_atom_reply(x.connection, cookies[i], nullptr);
     interned = interned && reply != nullptr;
     x.atoms[i] = reply != nullptr ? reply->atom : XCB_NONE;
     std::free(reply);
@@ -400,9 +400,9 @@ bool convert(const x11_state& x, xcb_window_t requestor, xcb_atom_t property,
   constexpr std::uint8_t words = 32;
   const auto put = [&](xcb_atom_t type, std::uint8_t format, std::size_t count,
                        const void* data) {
-    xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, requestor,
-                        property, type, format,
-                        static_cast<std::uint32_t>(count), data);
+    x.lib->xcb_change_property(x.connection, XCB_PROP_MODE_REPLACE, requestor,
+                               property, type, format,
+                               static_cast<std::uint32_t>(count), data);
   };
   if (target == atom(x, targets_atom)) {
     std::array<xcb_atom_t, atom_count> targets{};
@@ -444,9 +444,10 @@ void answer_request(const x11_state& x,
   notify.selection = request.selection;
   notify.target = request.target;
   notify.property = converted ? property : XCB_NONE;
-  xcb_send_event(x.connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&notify));
-  xcb_flush(x.connection);
+  x.lib->xcb_send_event(x.connection, 0, request.requestor,
+                        XCB_EVENT_MASK_NO_EVENT,
+                        reinterpret_cast<const char*>(&notify));
+  x.lib->xcb_flush(x.connection);
 }
 
 // Answers what concerns the clipboard's owner; hands back events the
@@ -476,16 +477,16 @@ bool handle_event(x11_state& x, xcb_generic_event_t* event) {
 xcb_generic_event_t* wait_for(x11_state& x, std::uint8_t type,
                               const timespec& deadline) {
   for (;;) {
-    xcb_generic_event_t* event = xcb_poll_for_event(x.connection);
+    xcb_generic_event_t* event = x.lib->xcb_poll_for_event(x.connection);
     if (event == nullptr) {
-      if (xcb_connection_has_error(x.connection) != 0 ||
-          xcb_flush(x.connection) <= 0) {
+      if (x.lib->xcb_connection_has_error(x.connection) != 0 ||
+          x.lib->xcb_flush(x.connection) <= 0) {
         return nullptr;
       }
       if (type == 0 && milliseconds_until(deadline) == 0) {
         return nullptr;
       }
-      if (!wait_ready(xcb_get_file_descriptor(x.connection), POLLIN,
+      if (!wait_ready(x.lib->xcb_get_file_descriptor(x.connection), POLLIN,
                       deadline)) {
         if (milliseconds_until(deadline) == 0) {
           return nullptr;
@@ -505,9 +506,10 @@ xcb_generic_event_t* wait_for(x11_state& x, std::uint8_t type,
 // makes on its own window (the ICCCM's way; CurrentTime would let a late
 // request undo a later owner's).
 bool server_time(x11_state& x, xcb_timestamp_t& time) {
-  xcb_change_property(x.connection, XCB_PROP_MODE_APPEND, x.window,
-                      atom(x, property_atom), XCB_ATOM_STRING, 8, 0, nullptr);
-  xcb_flush(x.connection);
+  x.lib->xcb_change_property(x.connection, XCB_PROP_MODE_APPEND, x.window,
+                             atom(x, property_atom), XCB_ATOM_STRING, 8, 0,
+                             nullptr);
+  x.lib->xcb_flush(x.connection);
   const timespec deadline = deadline_in(tool_patience_ms);
   for (;;) {
     xcb_generic_event_t* event = wait_for(x, XCB_PROPERTY_NOTIFY, deadline);
@@ -636,13 +638,13 @@ int connect_display(const display_address& where, system_error& error) {
 // XAUTHORITY or ~/.Xauthority names, as the X libraries find it; null when
 // there is none, and the server may let the helper in without one. To be
 // freed with XauDisposeAuth.
-Xauth* display_cookie(const display_address& where) {
+Xauth* display_cookie(const x11_state& x, const display_address& where) {
   static std::array<char, HOST_NAME_MAX + 1> host{};
   std::array<char*, 1> names{const_cast<char*>("MIT-MAGIC-COOKIE-1")};
   std::array<int, 1> name_sizes{static_cast<int>(std::strlen(names[0]))};
   const auto lookup = [&](unsigned family, const void* address,
                           std::size_t size) {
-    return XauGetBestAuthByAddr(
+    return x.lib->XauGetBestAuthByAddr(
         static_cast<unsigned short>(family), static_cast<unsigned short>(size),
         static_cast<const char*>(address),
         static_cast<unsigned short>(where.number.size()), where.number.data(),
@@ -676,19 +678,19 @@ clipboard_status connect_x11(x11_state& x, unsigned long& screen) {
   if (fd < 0) {
     return {clipboard_problem::no_display, error};
   }
-  Xauth* cookie = display_cookie(where);
+  Xauth* cookie = display_cookie(x, where);
   xcb_auth_info_t authorization{};
   if (cookie != nullptr) {
     authorization = {cookie->name_length, cookie->name, cookie->data_length,
                      cookie->data};
   }
-  x.connection =
-      xcb_connect_to_fd(fd, cookie != nullptr ? &authorization : nullptr);
+  x.connection = x.lib->xcb_connect_to_fd(
+      fd, cookie != nullptr ? &authorization : nullptr);
   if (cookie != nullptr) {
     wipe_memory(cookie->data, cookie->data_length);
-    XauDisposeAuth(cookie);
+    x.lib->XauDisposeAuth(cookie);
   }
-  if (xcb_connection_has_error(x.connection) != 0) {
+  if (x.lib->xcb_connection_has_error(x.connection) != 0) {
     return {clipboard_problem::no_display, 0};
   }
   return {};
@@ -700,28 +702,29 @@ clipboard_status take_clipboard(x11_state& x) {
   if (connected.problem != clipboard_problem::none) {
     return connected;
   }
-  const xcb_setup_t* setup = xcb_get_setup(x.connection);
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  const xcb_setup_t* setup = x.lib->xcb_get_setup(x.connection);
+  xcb_screen_iterator_t screens = x.lib->xcb_setup_roots_iterator(setup);
   for (unsigned long i = 0; i < screen_number && screens.rem > 0; ++i) {
-    xcb_screen_next(&screens);
+    x.lib->xcb_screen_next(&screens);
   }
   if (screens.rem == 0 || !intern_atoms(x)) {
     return {clipboard_problem::no_display, 0};
   }
-  x.window = xcb_generate_id(x.connection);
+  x.window = x.lib->xcb_generate_id(x.connection);
   const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_create_window(x.connection, XCB_COPY_FROM_PARENT, x.window,
-                    screens.data->root, 0, 0, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                    XCB_CW_EVENT_MASK, &events);
+  x.lib->xcb_create_window(x.connection, XCB_COPY_FROM_PARENT, x.window,
+                           screens.data->root, 0, 0, 1, 1, 0,
+                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                           XCB_CW_EVENT_MASK, &events);
   if (!server_time(x, x.acquired)) {
     return {clipboard_problem::no_display, 0};
   }
-  xcb_set_selection_owner(x.connection, x.window, atom(x, clipboard_atom),
-                          x.acquired);
-  xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+  x.lib->xcb_set_selection_owner(x.connection, x.window,
+                                 atom(x, clipboard_atom), x.acquired);
+  xcb_get_selection_owner_reply_t* owner = x.lib->xcb_get_selection_owner_reply(
       x.connection,
-      xcb_get_selection_owner(x.connection, atom(x, clipboard_atom)), nullptr);
+      x.lib->xcb_get_selection_owner(x.connection, atom(x, clipboard_atom)),
+      nullptr);
   x.owned = owner != nullptr && owner->owner == x.window;
   std::free(owner);
   if (!x.owned) {
@@ -733,10 +736,10 @@ clipboard_status take_clipboard(x11_state& x) {
 // Whether the clipboard's current owner hands out the password: asked for
 // UTF8_STRING, it answers with the same bytes.
 bool owner_holds_password(x11_state& x, xcb_timestamp_t time) {
-  xcb_convert_selection(x.connection, x.window, atom(x, clipboard_atom),
-                        atom(x, utf8_string_atom), atom(x, property_atom),
-                        time);
-  xcb_flush(x.connection);
+  x.lib->xcb_convert_selection(x.connection, x.window, atom(x, clipboard_atom),
+                               atom(x, utf8_string_atom),
+                               atom(x, property_atom), time);
+  x.lib->xcb_flush(x.connection);
   xcb_generic_event_t* event =
       wait_for(x, XCB_SELECTION_NOTIFY, deadline_in(tool_patience_ms));
   if (event == nullptr) {
@@ -750,17 +753,17 @@ bool owner_holds_password(x11_state& x, xcb_timestamp_t time) {
     return false;
   }
   constexpr std::uint32_t word = 4;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+  xcb_get_property_reply_t* reply = x.lib->xcb_get_property_reply(
       x.connection,
-      xcb_get_property(x.connection, 1, x.window, atom(x, property_atom),
-                       XCB_GET_PROPERTY_TYPE_ANY, 0,
-                       clipboard_max_text / word + 1),
+      x.lib->xcb_get_property(x.connection, 1, x.window, atom(x, property_atom),
+                              XCB_GET_PROPERTY_TYPE_ANY, 0,
+                              clipboard_max_text / word + 1),
       nullptr);
   if (reply == nullptr) {
     return false;
   }
-  const int size = xcb_get_property_value_length(reply);
-  auto* value = static_cast<char*>(xcb_get_property_value(reply));
+  const int size = x.lib->xcb_get_property_value_length(reply);
+  auto* value = static_cast<char*>(x.lib->xcb_get_property_value(reply));
   const bool same = reply->type != atom(x, incr_atom) && reply->format == 8 &&
                     reply->bytes_after == 0 && size > 0 &&
                     is_the_password({value, static_cast<std::size_t>(size)});
@@ -780,27 +783,34 @@ void clear_if_still_password(x11_state& x) {
   }
   bool clear = x.owned;
   if (!clear) {
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        x.connection,
-        xcb_get_selection_owner(x.connection, atom(x, clipboard_atom)),
-        nullptr);
+    xcb_get_selection_owner_reply_t* owner =
+        x.lib->xcb_get_selection_owner_reply(
+            x.connection,
+            x.lib->xcb_get_selection_owner(x.connection,
+                                           atom(x, clipboard_atom)),
+            nullptr);
     const bool someone = owner != nullptr && owner->owner != XCB_NONE;
     std::free(owner);
     clear = someone && owner_holds_password(x, now);
   }
   if (clear) {
-    xcb_set_selection_owner(x.connection, XCB_NONE, atom(x, clipboard_atom),
-                            now);
+    x.lib->xcb_set_selection_owner(x.connection, XCB_NONE,
+                                   atom(x, clipboard_atom), now);
     x.owned = false;
     // A round trip, so that the request is made before the helper ends.
-    std::free(xcb_get_input_focus_reply(
-        x.connection, xcb_get_input_focus(x.connection), nullptr));
+    std::free(x.lib->xcb_get_input_focus_reply(
+        x.connection, x.lib->xcb_get_input_focus(x.connection), nullptr));
   }
   forget_text();
 }
 
 clipboard_status serve_x11(unsigned seconds) {
   static x11_state x;
+  if (const failure loaded = load_x11_library(x.lib); !loaded.what.empty()) {
+    forget_text();
+    answer_parent({clipboard_problem::no_x11_library, 0});
+    return {clipboard_problem::no_x11_library, 0};
+  }
   for (const char c : std::string_view(secret.text.data(), secret.length)) {
     x.ascii = x.ascii && static_cast<unsigned char>(c) < 0x80U;
   }
@@ -810,12 +820,12 @@ clipboard_status serve_x11(unsigned seconds) {
     wait_for(
         x, 0,
         deadline_in(static_cast<long long>(seconds) * milliseconds_per_second));
-    if (xcb_connection_has_error(x.connection) == 0) {
+    if (x.lib->xcb_connection_has_error(x.connection) == 0) {
       clear_if_still_password(x);
     }
   }
   forget_text();
-  xcb_disconnect(x.connection);
+  x.lib->xcb_disconnect(x.connection);
   return failure;
 }
 
@@ -1145,6 +1155,16 @@ outcome run_clipboard_helper(std::span<const char* const> arguments) {
 }
 
 failure copy_to_clipboard(std::string_view text, unsigned seconds) {
+  // The helper loads the X libraries for itself; tried here first, so that
+  // one that cannot be loaded is reported with the loader's reason, which
+  // the helper's answer has no room for, and no helper starts in vain.
+  if (!is_set("WAYLAND_DISPLAY") && is_set("DISPLAY")) {
+    const x11_library* library = nullptr;
+    if (const failure loaded = load_x11_library(library);
+        !loaded.what.empty()) {
+      return loaded;
+    }
+  }
   return as_failure(copy_with_helper(text, seconds));
 }
 

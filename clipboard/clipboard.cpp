@@ -15,6 +15,8 @@ std::string_view problem_text(clipboard_problem problem) {
       return "no clipboard: neither WAYLAND_DISPLAY nor DISPLAY is set";
     case clipboard_problem::no_display:
       return "cannot reach the X display";
+    case clipboard_problem::no_x11_library:
+      return "cannot load libxcb.so.1 or libXau.so.6";
     case clipboard_problem::not_owner:
       return "the X server did not hand over the clipboard";
     case clipboard_problem::busy:

@@ -18,6 +18,7 @@ enum class clipboard_problem : std::uint32_t {
   none,
   no_session,            // neither WAYLAND_DISPLAY nor DISPLAY is set
   no_display,            // the X server cannot be reached
+  no_x11_library,        // libxcb or libXau cannot be loaded
   not_owner,             // the X server did not hand the clipboard over
   busy,                  // another program keeps the clipboard open
   refused,               // Windows refused the text or one of its marks

@@ -334,6 +334,7 @@ struct refusal_case {
   std::vector<std::string> environment;
   std::string errors;
   bool tmp_on_disk = false;  // /tmp is on disk for the run
+  bool loads_x11 = false;    // only where passmint loads libxcb itself
 };
 
 void PrintTo(const refusal_case& c, std::ostream* out) { *out << c.name; }
@@ -349,6 +350,9 @@ TEST_P(ClipboardRefusal, FailsWithTheReason) {
       std::string_view(c.backend) == "x11" ? x11() : wayland();
   if (!backend) {
     GTEST_SKIP() << c.backend << " server not named";
+  }
+  if (c.loads_x11 && !PASSMINT_LOADS_X11) {
+    GTEST_SKIP() << "libxcb is linked in";
   }
   launch_options options;
   options.arguments = {"--copy", "16"};
@@ -407,6 +411,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "passmint: this wl-copy keeps what it copies in a file "
                      "under /tmp, which is not in memory; refusing to put a "
                      "password on disk\n",
+                     true},
+        // An empty libxcb.so.1 first in the loader's path.
+        refusal_case{"X11LibraryUnloadable",
+                     "x11",
+                     {"LD_LIBRARY_PATH=" PASSMINT_UNLOADABLE_LIBRARY_DIR},
+                     "passmint: cannot load "
+                     "libxcb.so.1: " PASSMINT_UNLOADABLE_LIBRARY_DIR
+                     "/libxcb.so.1: file too short\n",
+                     false,
                      true}),
     [](const testing::TestParamInfo<refusal_case>& row) {
       return std::string(row.param.name);

@@ -155,6 +155,14 @@ launch_options without_display() {
   return options;
 }
 
+// An empty libxcb.so.1 first in the dynamic loader's path, which only
+// --copy may load (a static program reads no such path).
+launch_options with_unloadable_libxcb() {
+  launch_options options;
+  options.environment = {"LD_LIBRARY_PATH=" PASSMINT_UNLOADABLE_LIBRARY_DIR};
+  return options;
+}
+
 const std::string exited_with_usage_error = exited_with(2);
 const std::string exited_with_failure = exited_with(1);
 const std::string no_room =
@@ -180,6 +188,16 @@ std::vector<command_case> command_cases() {
        exited_normally,
        16,
        1},
+      {"loads_no_x11_library",
+       {"16"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       16,
+       1,
+       punctuation_marks,
+       with_unloadable_libxcb(),
+       true},
       {"several",
        {"-n", "5", "20"},
        output_kind::passwords,

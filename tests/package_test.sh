@@ -65,21 +65,29 @@ program=$work/root/usr/bin/passmint
 # Debian's libraries are linked, not copied in, and Depends, which
 # dpkg-shlibdeps worked out, names the package of each. The C++ run-time
 # libraries are not loaded at all: the program takes nothing from them.
+# Nor are libxcb and libXau at start: --copy loads them (dlopen) on X11
+# only, and Recommends names their packages, since no shared-library
+# dependency does.
 dynamic=$(readelf -dW "$program")
 needed=$(printf '%s\n' "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
-depends=$(field Depends)
-while read -r library package; do
-  printf '%s\n' "$needed" | grep -qx "$library" ||
-    fail "$library is not among the shared libraries: $(echo "$needed" | tr '\n' ' ')"
-  case ", $depends," in
+while read -r library package relation; do
+  if printf '%s\n' "$needed" | grep -qx "$library"; then
+    [ "$relation" = Depends ] || fail "the program loads $library at every start"
+  else
+    [ "$relation" = Recommends ] ||
+      fail "$library is not among the shared libraries: $(echo "$needed" | tr '\n' ' ')"
+  fi
+  packages=$(field "$relation")
+  case ", $packages," in
     *", $package "* | *", $package,"*) ;;
-    *) fail "$package (for $library) is missing from Depends: $depends" ;;
+    *) fail "$package (for $library) is missing from $relation: $packages" ;;
   esac
 done <<EOF
-libc.so.6 libc6
-libsodium.so.23 libsodium23
-libutf8proc.so.2 libutf8proc2
-libxcb.so.1 libxcb1
+libc.so.6 libc6 Depends
+libsodium.so.23 libsodium23 Depends
+libutf8proc.so.2 libutf8proc2 Depends
+libxcb.so.1 libxcb1 Recommends
+libXau.so.6 libxau6 Recommends
 EOF
 for library in libstdc++.so.6 libgcc_s.so.1; do
   if printf '%s\n' "$needed" | grep -qx "$library"; then
