@@ -24,13 +24,6 @@ int round_tenths_half_to_even(int tenths) {
 
 void wipe_memory(void* data, std::size_t size) { sodium_memzero(data, size); }
 
-password_text::password_text(password_text&& other) noexcept
-    : characters(other.characters), length(other.length) {}
-
-password_text::~password_text() {
-  wipe_memory(characters.data(), characters.size());
-}
-
 pair_targets pair_targets_for(int n) {
   // Half to even: rounding half up would send 4.5 (n = 15) to 5.
   return {round_tenths_half_to_even(3 * n), round_tenths_half_to_even(2 * n)};

@@ -11,6 +11,7 @@
 
 #include "composition/keystream_generator.h"
 #include "composition/secret_memory.h"
+#include "composition/secret_text.h"
 #include "composition/uniform_index.h"
 
 namespace passmint {
@@ -52,23 +53,8 @@ pair_targets pair_targets_for(int n);
 // Class counts of every password of length n in [min_length, max_length].
 class_counts class_counts_for(int n);
 
-// Password characters in a fixed buffer; the buffer is wiped when the value
-// goes away, so a password never outlives its use.
-struct password_text {
-  std::array<char, max_length> characters{};
-  std::size_t length = 0;
-
-  password_text() = default;
-  password_text(const password_text&) = delete;
-  password_text& operator=(const password_text&) = delete;
-  password_text(password_text&& other) noexcept;
-  password_text& operator=(password_text&&) = delete;
-  ~password_text();
-
-  [[nodiscard]] std::string_view view() const {
-    return {characters.data(), length};
-  }
-};
+// A password's characters, wiped when the value goes away.
+using password_text = secret_text<max_length>;
 
 // A password of length n in [min_length, max_length], drawn with
 // `generator`. Its punctuation comes from `punctuation`, distinct
