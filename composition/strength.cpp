@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "composition/passphrase.h"
+
 namespace passmint {
 namespace {
 
@@ -59,6 +61,18 @@ double password_bits(int n, std::size_t punctuation_size) {
           static_cast<double>(choose(punctuation_size, counts.punctuation)));
   for (int i = 2; i <= n; ++i) {
     bits += log2_of(i);
+  }
+  return bits;
+}
+
+double passphrase_bits(int words, bool with_digit) {
+  // compose_passphrase shows why different draws never give the same text.
+  double bits = 0.0;
+  for (int i = 0; i < words; ++i) {
+    bits += log2_of(word_count - static_cast<std::uint32_t>(i));
+  }
+  if (with_digit) {
+    bits += log2_of(digit_values * static_cast<std::uint32_t>(words));
   }
   return bits;
 }

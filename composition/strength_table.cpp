@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "composition/passphrase.h"
 #include "composition/password.h"
 #include "composition/strength.h"
 
@@ -23,6 +24,26 @@ std::string strength_table() {
     std::snprintf(row.data(), row.size(), "%d|%d|%d|%d|%d|%.1f\n", n,
                   counts.lowercase, counts.uppercase, counts.digits,
                   counts.punctuation, password_bits(n));
+    table += row.data();
+  }
+  table += ".TE\n";
+  return table;
+}
+
+std::string passphrase_strength_table() {
+  // Ten words carry more bits than anyone needs; the manual says how the
+  // rest go on.
+  constexpr int table_max_words = 10;
+  std::string table =
+      ".TS\n"
+      "tab(|);\n"
+      "r r r.\n"
+      "words|bits|bits with a digit\n"
+      "_\n";
+  for (int n = min_words; n <= table_max_words; ++n) {
+    std::array<char, 128> row{};
+    std::snprintf(row.data(), row.size(), "%d|%.1f|%.1f\n", n,
+                  passphrase_bits(n, false), passphrase_bits(n, true));
     table += row.data();
   }
   table += ".TE\n";
