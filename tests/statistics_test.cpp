@@ -523,6 +523,10 @@ struct distorted_generator {
   }
   result_type operator()() { return distort((*source)()); }
 };
+// Spelled out for clang before 17, which deduces no aggregate's arguments.
+template <typename Distort>
+distorted_generator(keystream_generator*, Distort)
+    -> distorted_generator<Distort>;
 
 // Keeps only `random_bits` random bits of a word, at the top: Lemire's
 // multiply-and-shift then maps 2^random_bits equally likely words onto the
