@@ -13,12 +13,12 @@
 
 #include "command/command.h"
 #include "composition/keystream_generator.h"
+#include "composition/length.h"
 #include "composition/password.h"
 #include "composition/uniform_index.h"
-#include "dialogue/answer.h"
 #include "dialogue/dialogue.h"
+#include "io/buffered_io.h"
 #include "tests/test_support.h"
-#include "text/buffered_io.h"
 
 namespace passmint {
 namespace {
@@ -233,8 +233,7 @@ BENCHMARK(stream_per_password);
 }  // namespace passmint
 
 int main(int argc, char** argv) {
-  passmint::system_error error = 0;
-  if (!passmint::seed_generator(passmint::system_generator, error)) {
+  if (!passmint::seed_generator(passmint::system_generator).what.empty()) {
     std::fputs("passmint_benchmarks: cannot seed the generator\n", stderr);
     return 1;
   }

@@ -3,7 +3,7 @@
 # Measures passmint as a whole process, in both of its builds, next to
 # Debian's pwgen (-s -y, its secure mode with symbols) and an empty C
 # program, side by side in one run. The builds are the static one of local
-# builds (build/bench) and the one of the Debian package (dynamic, hardened),
+# builds (build/release) and the one of the Debian package (dynamic, hardened),
 # taken out of a package built from this tree with dpkg-buildpackage.
 #   throughput  100,000 passwords of length 12 (passmint through its dialogue
 #               from piped answers) against pwgen -s -y 12 100000;
@@ -26,7 +26,7 @@
 # Environment (defaults): THROUGHPUT_ROUNDS (3) of THROUGHPUT_RUNS (3),
 #   STARTUP_RUNS (1000), MEMORY_RUNS (15), STREAM_ROUNDS (3) of
 #   STREAM_RUNS (1), STREAM_COUNT (1000000),
-#   BUILD_DIR (build/bench), PACKAGE (a passmint_*.deb to take the packaged
+#   PACKAGE (a passmint_*.deb to take the packaged
 #   program from instead of building one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +35,6 @@ throughput_rounds=${THROUGHPUT_ROUNDS:-3}
 throughput_runs=${THROUGHPUT_RUNS:-3}
 startup_runs=${STARTUP_RUNS:-1000}
 memory_runs=${MEMORY_RUNS:-15}
-build=${BUILD_DIR:-build/bench}
 passwords=100000
 stream_rounds=${STREAM_ROUNDS:-3}
 stream_runs=${STREAM_RUNS:-1}
@@ -44,15 +43,14 @@ stream_count=${STREAM_COUNT:-1000000}
 # bytes each (12 to pick the characters, 11 to shuffle them).
 stream_bytes=$((stream_count * 23 * 4))
 
-tools/install-packages g++ gcc libc6-dev cmake make pkg-config \
+tools/install-packages g++ gcc libc6-dev cmake ninja-build make pkg-config \
   libsodium-dev libutf8proc-dev hyperfine pwgen time valgrind dpkg-dev debhelper \
   openssl
 
-echo "== building passmint (Release, static dependencies) in $build" >&2
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPASSMINT_STATIC_DEPS=ON \
-  -DPASSMINT_STATIC_LIBC=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target passmint >/dev/null
-static=$(cd "$build" && pwd)/passmint
+echo "== building passmint (the release preset's static PIE) in build/release" >&2
+tools/configure-preset release >/dev/null
+cmake --build --preset release --target passmint >/dev/null
+static=$PWD/build/release/passmint
 pwgen=$(command -v pwgen)
 openssl=$(command -v openssl)
 

@@ -20,6 +20,7 @@ block()
   set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
   set(BUILD_GMOCK OFF)
   set(INSTALL_GTEST OFF)
+  set(CMAKE_CXX_CLANG_TIDY "")  # not passmint's code to lint
   add_subdirectory(${PASSMINT_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest
     EXCLUDE_FROM_ALL SYSTEM)
 endblock()

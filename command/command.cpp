@@ -19,14 +19,23 @@ PASSMINT_CLEARS_REGISTERS void write_password(const command_request& request,
   write_line(out, password.view());
 }
 
+// How the command ends once everything is written.
+outcome finish(output_channel& out) {
+  if (flush(out)) {
+    return {};
+  }
+  return {reader_has_gone(out.error) ? run_end::reader_gone : run_end::failed,
+          write_failure(out)};
+}
+
 }  // namespace
 
-exit_status write_passwords(const command_request& request, output_channel& out,
-                            keystream_generator& generator) {
+outcome write_passwords(const command_request& request, output_channel& out,
+                        keystream_generator& generator) {
   for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
     write_password(request, out, generator);
   }
-  return flush(out) ? exit_success : exit_failure;
+  return finish(out);
 }
 
 void report_strength(const command_request& request) {
@@ -42,9 +51,12 @@ void report_strength(const command_request& request) {
   }
 }
 
-void write_help(output_channel& out) { write_lines(out, help_text); }
+outcome write_help(output_channel& out) {
+  write_lines(out, help_text);
+  return finish(out);
+}
 
-void write_version(output_channel& out) {
+outcome write_version(output_channel& out) {
   write_line(out, "passmint " PASSMINT_VERSION);
   write_text(out, "libsodium ");
   write_text(out, libsodium_version());
@@ -52,6 +64,7 @@ void write_version(output_channel& out) {
   write_text(out, utf8proc_library_version());
   write_text(out, ", Unicode ");
   write_line(out, unicode_version());
+  return finish(out);
 }
 
 }  // namespace passmint

@@ -4,17 +4,18 @@
 
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
+#include "io/buffered_io.h"
 #include "system/system.h"
-#include "text/buffered_io.h"
 
 namespace passmint {
 
 // Writes request.count passwords of request.length characters, one per
 // line, their punctuation from request.symbols, drawn with `generator`: a
-// stream in constant memory however many there are. Returns exit_success,
-// or exit_failure at the first failed write (`out` says why).
-exit_status write_passwords(const command_request& request, output_channel& out,
-                            keystream_generator& generator);
+// stream in constant memory however many there are. Ends at the first
+// failed write: as reader_gone when the reader of a pipe has gone, as
+// failed otherwise.
+outcome write_passwords(const command_request& request, output_channel& out,
+                        keystream_generator& generator);
 
 // Writes "16 characters: 95.4 bits", the strength of each password the
 // request makes, as a line on standard error. A failure to write it is not
@@ -22,10 +23,10 @@ exit_status write_passwords(const command_request& request, output_channel& out,
 void report_strength(const command_request& request);
 
 // The usage text of --help.
-void write_help(output_channel& out);
+outcome write_help(output_channel& out);
 
 // passmint's version and those of the libraries and Unicode data it uses.
-void write_version(output_channel& out);
+outcome write_version(output_channel& out);
 
 }  // namespace passmint
 

@@ -2,10 +2,12 @@
 #include "command/command_line.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "dialogue/answer.h"
+#include "composition/length.h"
 #include "text/code_points.h"
 #include "text/number.h"
+#include "text/views.h"
 
 namespace passmint {
 
@@ -33,15 +35,6 @@ const std::string_view help_text =
 
 namespace {
 
-// `text` from byte `start` on, for at most `size` bytes. (substr would do,
-// but its range check needs the C++ run-time library, which the program
-// does without.)
-std::string_view part_of(std::string_view text, std::size_t start,
-                         std::size_t size = std::string_view::npos) {
-  text.remove_prefix(start < text.size() ? start : text.size());
-  return {text.data(), size < text.size() ? size : text.size()};
-}
-
 // An argument shown in a problem is cut short after this many bytes.
 constexpr std::size_t longest_shown = 40;
 
@@ -52,36 +45,39 @@ enum class shown { quoted, bare };
 void add(command_request& request, std::string_view text) {
   const std::size_t room = request.problem.size() - request.problem_length;
   const std::size_t taken = text.size() < room ? text.size() : room;
-  text.copy(request.problem.data() + request.problem_length, taken);
+  std::memcpy(request.problem.data() + request.problem_length, text.data(),
+              taken);
   request.problem_length += taken;
 }
 
-// Adds an argument as the user typed it, with control characters shown as
-// '?' so that they cannot act on the terminal, cut short at a character's
-// start.
+// Adds an argument as the user typed it, cut short at a character's start.
+// A byte that is not part of a well-formed, printable character (a
+// control, C1 ones included, a bidi override, a stray byte) is shown as
+// '?', so that nothing quoted can act on the terminal or reorder the line.
 void add_argument(command_request& request, std::string_view argument,
                   shown how) {
-  std::string_view kept = part_of(argument, 0, longest_shown);
-  if (kept.size() < argument.size()) {
-    while (!kept.empty() && (static_cast<unsigned char>(argument[kept.size()]) &
-                             0xC0U) == 0x80U) {  // a continuation byte of UTF-8
-      kept.remove_suffix(1);
-    }
-  }
   add(request, how == shown::quoted ? "'" : "");
-  for (const char c : kept) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool control = byte < 0x20U || byte == 0x7FU;
-    add(request, control ? std::string_view("?") : std::string_view(&c, 1));
+  std::size_t at = 0;
+  while (at < argument.size()) {
+    const std::string_view rest = part_of(argument, at);
+    const std::size_t size =
+        utf8_sequence_size(static_cast<unsigned char>(rest.front()));
+    const std::string_view sequence = part_of(rest, 0, size > 0 ? size : 1);
+    if (at + sequence.size() > longest_shown) {
+      break;
+    }
+    const bool printable =
+        sequence.size() == size && is_printable(decode_utf8(sequence));
+    add(request, printable ? sequence : std::string_view("?"));
+    at += printable ? sequence.size() : 1;
   }
-  add(request, kept.size() < argument.size() ? "..." : "");
+  add(request, at < argument.size() ? "..." : "");
   add(request, how == shown::quoted ? "'" : "");
 }
 
 // A usage error naming `problem`.
 command_request refusal(std::string_view problem) {
   command_request request;
-  request.action = command_action::usage_error;
   add(request, problem);
   return request;
 }
@@ -96,35 +92,120 @@ command_request refusal(std::string_view before, std::string_view argument,
   return request;
 }
 
+// What an option does.
+enum class option_effect { count, symbols, verbose, help, version };
+
+struct option {
+  char letter;             // its short form after '-', or '\0'
+  std::string_view name;   // its long form after "--"
+  std::string_view value;  // what its value is ("a count"), or "" for none
+  option_effect effect;
+};
+
+constexpr option options[] = {
+    {'n', "count", "a count", option_effect::count},
+    {'\0', "symbols", "a set of symbols", option_effect::symbols},
+    {'v', "verbose", "", option_effect::verbose},
+    {'h', "help", "", option_effect::help},
+    {'V', "version", "", option_effect::version},
+};
+
+// "option -n needs a count", "option --count needs a count".
+command_request lacking_value(const option& o, bool long_form) {
+  command_request request = refusal("option ");
+  if (long_form) {
+    add(request, "--");
+    add(request, o.name);
+  } else {
+    add(request, "-");
+    add(request, {&o.letter, 1});
+  }
+  add(request, " needs ");
+  add(request, o.value);
+  return request;
+}
+
+const option* option_named(std::string_view name) {
+  for (const option& o : options) {
+    if (o.name == name) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+const option* option_lettered(char letter) {
+  for (const option& o : options) {
+    if (o.letter == letter && letter != '\0') {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
+// The arguments as given, before LENGTH, COUNT and the set are judged.
+struct given_arguments {
+  std::string_view length;  // data() is null when not given
+  std::string_view count;
+  bool symbols = false;
+};
+
+// Takes an option and its value. Returns true when it settles the request
+// at once (help, version), whatever follows.
+bool take(const option& o, std::string_view value, command_request& request,
+          given_arguments& given) {
+  switch (o.effect) {
+    case option_effect::count:
+      given.count = value;
+      return false;
+    case option_effect::symbols:
+      request.symbols = value;
+      given.symbols = true;
+      return false;
+    case option_effect::verbose:
+      request.verbose = true;
+      return false;
+    case option_effect::help:
+      request.action = command_action::help;
+      return true;
+    case option_effect::version:
+      request.action = command_action::version;
+      return true;
+  }
+  return false;
+}
+
 // Checks LENGTH, COUNT and the symbol set once all arguments are read.
-command_request checked(command_request request, std::string_view length,
-                        std::string_view count, bool symbols_given) {
-  const length_verdict verdict = classify_length(length);
+command_request checked(command_request request, const given_arguments& given) {
+  const length_verdict verdict = classify_length(given.length);
   if (verdict.kind == answer_kind::not_a_number) {
-    return refusal("the length must be a number, not ", length, shown::quoted);
+    return refusal("the length must be a number, not ", given.length,
+                   shown::quoted);
   }
   if (verdict.kind != answer_kind::accepted) {
-    return refusal("the length must be from 6 to 50, not ", length,
+    return refusal("the length must be from 6 to 50, not ", given.length,
                    shown::bare);
   }
   request.length = verdict.length;
 
-  if (count.data() != nullptr) {
-    const whole_number number = read_number(count);
+  if (given.count.data() != nullptr) {
+    const whole_number number = read_number(given.count);
     if (!number.is_number) {
-      return refusal("the count must be a number, not ", count, shown::quoted);
+      return refusal("the count must be a number, not ", given.count,
+                     shown::quoted);
     }
     if (number.negative || number.magnitude == 0) {
-      return refusal("the count must be at least 1, not ", count, shown::bare);
+      return refusal("the count must be at least 1, not ", given.count,
+                     shown::bare);
     }
     if (number.too_large) {
       return refusal("the count must be at most 18446744073709551615, not ",
-                     count, shown::bare);
+                     given.count, shown::bare);
     }
     request.count = number.magnitude;
   }
 
-  if (symbols_given) {
+  if (given.symbols) {
     const std::string_view set = request.symbols;
     if (set.empty()) {
       return refusal("the symbol set is empty");
@@ -157,11 +238,13 @@ command_request checked(command_request request, std::string_view length,
 
 }  // namespace
 
+std::string_view problem_of(const command_request& request) {
+  return {request.problem.data(), request.problem_length};
+}
+
 command_request parse_command_line(std::span<const char* const> arguments) {
   command_request request;
-  std::string_view length;
-  std::string_view count;
-  bool symbols_given = false;
+  given_arguments given;
   bool options_given = false;
   bool options_ended = false;
 
@@ -182,13 +265,13 @@ command_request parse_command_line(std::span<const char* const> arguments) {
     };
 
     const bool is_option = !options_ended && argument != "-" &&
-                           (argument.starts_with("-") || argument == "/?") &&
+                           (begins_with(argument, "-") || argument == "/?") &&
                            !read_number(argument).is_number;
     if (!is_option) {
-      if (length.data() != nullptr) {
+      if (given.length.data() != nullptr) {
         return refusal("extra argument ", argument, shown::quoted);
       }
-      length = argument;
+      given.length = argument;
       continue;
     }
     if (argument == "--") {
@@ -201,75 +284,60 @@ command_request parse_command_line(std::span<const char* const> arguments) {
     }
     options_given = true;
 
-    if (argument.starts_with("--")) {
+    if (begins_with(argument, "--")) {
       const std::size_t equals = argument.find('=');
       const std::string_view name = part_of(argument, 0, equals);
       const bool has_value = equals != std::string_view::npos;
-      const std::string_view attached =
-          has_value ? part_of(argument, equals + 1) : std::string_view();
-      if (name == "--help" || name == "--version" || name == "--verbose") {
-        if (has_value) {
-          return refusal("option ", name, shown::bare, " takes no value");
-        }
-        if (name == "--verbose") {
-          request.verbose = true;
-          continue;
-        }
-        request.action =
-            name == "--help" ? command_action::help : command_action::version;
+      const option* o = option_named(part_of(name, 2));
+      if (o == nullptr) {
+        return refusal("unknown option ", name, shown::quoted);
+      }
+      std::string_view value;
+      if (o->value.empty() && has_value) {
+        return refusal("option ", name, shown::bare, " takes no value");
+      }
+      if (!o->value.empty() &&
+          !value_of(part_of(argument, equals + 1), has_value, value)) {
+        return lacking_value(*o, true);
+      }
+      if (take(*o, value, request, given)) {
         return request;
       }
-      if (name == "--count") {
-        if (!value_of(attached, has_value, count)) {
-          return refusal("option ", name, shown::bare, " needs a count");
-        }
-        continue;
-      }
-      if (name == "--symbols") {
-        if (!value_of(attached, has_value, request.symbols)) {
-          return refusal("option ", name, shown::bare,
-                         " needs a set of symbols");
-        }
-        symbols_given = true;
-        continue;
-      }
-      return refusal("unknown option ", name, shown::quoted);
+      continue;
     }
 
     // One or more short options after a single '-': -v, -vn5, -n 5.
     for (std::size_t at = 1; at < argument.size(); ++at) {
-      const char option = argument[at];
-      if (option == 'h' || option == 'V') {
-        request.action =
-            option == 'h' ? command_action::help : command_action::version;
+      const char letter = argument[at];
+      const option* o = option_lettered(letter);
+      if (o == nullptr) {
+        // The option alone, unless it is part of a character beyond ASCII.
+        const std::array<char, 2> alone{'-', letter};
+        return refusal("unknown option ",
+                       static_cast<unsigned char>(letter) < 0x80U
+                           ? std::string_view(alone.data(), alone.size())
+                           : argument,
+                       shown::quoted);
+      }
+      std::string_view value;
+      if (!o->value.empty()) {
+        const std::string_view rest = part_of(argument, at + 1);
+        if (!value_of(rest, !rest.empty(), value)) {
+          return lacking_value(*o, false);
+        }
+        at = argument.size();  // the rest of the argument was the value
+      }
+      if (take(*o, value, request, given)) {
         return request;
       }
-      if (option == 'v') {
-        request.verbose = true;
-        continue;
-      }
-      if (option == 'n') {
-        const std::string_view rest = part_of(argument, at + 1);
-        if (!value_of(rest, !rest.empty(), count)) {
-          return refusal("option -n needs a count");
-        }
-        break;
-      }
-      // The option alone, unless it is part of a character beyond ASCII.
-      const std::array<char, 2> alone{'-', option};
-      return refusal("unknown option ",
-                     static_cast<unsigned char>(option) < 0x80U
-                         ? std::string_view(alone.data(), alone.size())
-                         : argument,
-                     shown::quoted);
     }
   }
 
-  if (length.data() == nullptr) {
+  if (given.length.data() == nullptr) {
     return options_given ? refusal("the length is missing")
                          : request;  // the dialogue
   }
-  return checked(request, length, count, symbols_given);
+  return checked(request, given);
 }
 
 }  // namespace passmint

@@ -14,11 +14,10 @@ namespace passmint {
 
 // What the arguments ask for.
 enum class command_action {
-  dialogue,     // no arguments: the console dialogue
-  passwords,    // LENGTH, with or without options
-  help,         // -h, --help, /?
-  version,      // -V, --version
-  usage_error,  // anything else; `problem` says what
+  dialogue,   // no arguments: the console dialogue
+  passwords,  // LENGTH, with or without options
+  help,       // -h, --help, /?
+  version,    // -V, --version
 };
 
 inline constexpr std::size_t problem_size = 256;
@@ -29,10 +28,14 @@ struct command_request {
   std::uint64_t count = 1;
   std::string_view symbols = punctuation_marks;
   bool verbose = false;
-  // For usage_error: one line naming the problem, without a line end.
+  // When the arguments make no sense: one line naming the problem, without
+  // a line end, and the rest of the request is not to be used.
   std::array<char, problem_size> problem{};
   std::size_t problem_length = 0;
 };
+
+// The problem with the arguments, or nothing when they make sense.
+std::string_view problem_of(const command_request& request);
 
 // Reads the arguments that follow the program's name, in UTF-8. Options
 // come in any order before or after LENGTH; `--` ends them, and an argument
@@ -40,7 +43,9 @@ struct command_request {
 // wins over everything after it, and so does an argument that cannot be
 // read (an unknown option, one too many); the values of LENGTH, COUNT and
 // the set are judged once every argument is read, so `passmint 5 --help`
-// shows the help.
+// shows the help. An argument quoted in a problem shows every byte that is
+// not part of a printable character as '?', so that it cannot act on the
+// terminal.
 command_request parse_command_line(std::span<const char* const> arguments);
 
 // The usage text that --help writes, with LF line ends.

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "composition/secret_memory.h"
+#include "system/secret_memory.h"
 
 namespace passmint {
 
@@ -20,7 +20,7 @@ PASSMINT_CLEARS_REGISTERS void refill(keystream_generator& generator) {
   std::memcpy(generator.key.data(), block.data(), generator_key_size);
   std::memcpy(generator.words.data(), block.data() + generator_key_size,
               sizeof generator.words);
-  sodium_memzero(block.data(), block.size());
+  wipe_memory(block.data(), block.size());
   generator.next = 0;
 }
 
@@ -30,12 +30,12 @@ keystream_generator::keystream_generator(
 }
 
 keystream_generator::~keystream_generator() {
-  sodium_memzero(key.data(), key.size());
-  sodium_memzero(words.data(), sizeof words);
+  wipe_memory(key.data(), key.size());
+  wipe_memory(words.data(), sizeof words);
 }
 
-PASSMINT_CLEARS_REGISTERS bool seed_generator(
-    std::optional<keystream_generator>& generator, system_error& error) {
+PASSMINT_CLEARS_REGISTERS failure
+seed_generator(std::optional<keystream_generator>& generator) {
   generator.reset();
   // The key is read before libsodium starts, so that a source that cannot
   // be read is reported here, with the reason. sodium_init() picks the
@@ -43,18 +43,18 @@ PASSMINT_CLEARS_REGISTERS bool seed_generator(
   // own guarded allocations, which passmint does not use, never reaches a
   // password.
   std::array<unsigned char, generator_key_size> key;
+  system_error error = 0;
   if (!read_entropy(key, error)) {
-    sodium_memzero(key.data(), key.size());
-    return false;
+    wipe_memory(key.data(), key.size());
+    return {"cannot read the operating system's entropy source", error};
   }
   if (sodium_init() < 0) {
-    sodium_memzero(key.data(), key.size());
-    error = 0;
-    return false;
+    wipe_memory(key.data(), key.size());
+    return {"cannot start libsodium"};
   }
   generator.emplace(key);
-  sodium_memzero(key.data(), key.size());
-  return true;
+  wipe_memory(key.data(), key.size());
+  return {};
 }
 
 std::string_view libsodium_version() { return sodium_version_string(); }

@@ -61,10 +61,9 @@ struct keystream_generator {
 };
 
 // Keys `generator` with 256 bits from the operating system's entropy source.
-// Returns false and leaves `generator` empty when the source cannot be read
-// (`error` says why) or libsodium cannot start (`error` is 0).
-bool seed_generator(std::optional<keystream_generator>& generator,
-                    system_error& error);
+// Leaves `generator` empty, and returns what failed, when the source cannot
+// be read or libsodium cannot start.
+failure seed_generator(std::optional<keystream_generator>& generator);
 
 // The version of libsodium, whose ChaCha20 makes the keystream.
 std::string_view libsodium_version();

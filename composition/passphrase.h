@@ -10,10 +10,10 @@
 #include <random>
 #include <string_view>
 
-#include "composition/secret_memory.h"
 #include "composition/secret_text.h"
 #include "composition/uniform_index.h"
 #include "composition/word_list.h"
+#include "system/secret_memory.h"
 
 namespace passmint {
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: ISC
 #include "composition/password.h"
 
-#include <sodium.h>
-
 namespace passmint {
 namespace {
 
@@ -22,15 +20,12 @@ int round_tenths_half_to_even(int tenths) {
 
 }  // namespace
 
-void wipe_memory(void* data, std::size_t size) { sodium_memzero(data, size); }
-
-pair_targets pair_targets_for(int n) {
-  // Half to even: rounding half up would send 4.5 (n = 15) to 5.
-  return {round_tenths_half_to_even(3 * n), round_tenths_half_to_even(2 * n)};
-}
-
 class_counts class_counts_for(int n) {
-  const auto [part1, part2] = pair_targets_for(n);
+  // The lowercase/uppercase pair target and the digit/punctuation pair
+  // target: 0.3 n and 0.2 n, rounded half to even (half up would send 4.5,
+  // n = 15, to 5).
+  const int part1 = round_tenths_half_to_even(3 * n);
+  const int part2 = round_tenths_half_to_even(2 * n);
   class_counts counts{part1, part1, part2, part2};
   // For an odd n the pairs make n - 1 or n + 1 characters. The character
   // short (or over) goes to (or comes from) the class pair that rounding

@@ -10,14 +10,12 @@
 #include <string_view>
 
 #include "composition/keystream_generator.h"
-#include "composition/secret_memory.h"
+#include "composition/length.h"
 #include "composition/secret_text.h"
 #include "composition/uniform_index.h"
+#include "system/secret_memory.h"
 
 namespace passmint {
-
-inline constexpr int min_length = 6;
-inline constexpr int max_length = 50;
 
 inline constexpr std::string_view lowercase_letters =
     "abcdefghijklmnopqrstuvwxyz";
@@ -37,18 +35,6 @@ struct class_counts {
   int digits;
   int punctuation;
 };
-
-// The lowercase/uppercase pair target (part1) and the digit/punctuation pair
-// target (part2) for length n: 0.3 n and 0.2 n rounded half to even. For an
-// even n the password holds part1 characters of each letter class and
-// part2 of digits and of punctuation.
-struct pair_targets {
-  int part1;
-  int part2;
-};
-
-// Pair targets for a length n in [min_length, max_length].
-pair_targets pair_targets_for(int n);
 
 // Class counts of every password of length n in [min_length, max_length].
 class_counts class_counts_for(int n);
@@ -72,38 +58,32 @@ password_text compose_password(int n, G& generator,
   static_assert(generator_span<G>() >= punctuation_marks.size(),
                 "the generator must yield at least as many values as the "
                 "largest pool holds");
-  // The four pools. Each class takes the first characters of its pool in a
-  // uniform shuffle, so a Fisher-Yates shuffle is run only as far as that.
-  std::array<char, lowercase_letters.size()> s1{};
-  std::array<char, uppercase_letters.size()> s2{};
-  std::array<char, decimal_digits.size()> s3{};
-  std::array<char, punctuation_marks.size()> s4{};
+  // One scratch pool holds each class's characters in turn. Each class
+  // takes the first characters of its pool in a uniform shuffle, so a
+  // Fisher-Yates shuffle is run only as far as that.
+  std::array<char, punctuation_marks.size()> pool{};
   const class_counts counts = class_counts_for(n);
   const struct {
     std::string_view characters;
-    char* pool;
     int taken;
-  } classes[] = {{lowercase_letters, s1.data(), counts.lowercase},
-                 {uppercase_letters, s2.data(), counts.uppercase},
-                 {decimal_digits, s3.data(), counts.digits},
-                 {punctuation, s4.data(), counts.punctuation}};
+  } classes[] = {{lowercase_letters, counts.lowercase},
+                 {uppercase_letters, counts.uppercase},
+                 {decimal_digits, counts.digits},
+                 {punctuation, counts.punctuation}};
 
   password_text password;
   for (const auto& c : classes) {
     const auto size = static_cast<std::uint32_t>(c.characters.size());
     const auto taken = static_cast<std::uint32_t>(c.taken);
-    c.characters.copy(c.pool, size);
-    shuffle_front(c.pool, size, taken, generator);
-    std::memcpy(password.characters.data() + password.length, c.pool, taken);
+    std::memcpy(pool.data(), c.characters.data(), size);
+    shuffle_front(pool.data(), size, taken, generator);
+    std::memcpy(password.characters.data() + password.length, pool.data(),
+                taken);
     password.length += taken;
   }
   const auto length = static_cast<std::uint32_t>(password.length);
   shuffle_front(password.characters.data(), length, length, generator);
-
-  wipe_memory(s1.data(), s1.size());
-  wipe_memory(s2.data(), s2.size());
-  wipe_memory(s3.data(), s3.size());
-  wipe_memory(s4.data(), s4.size());
+  wipe_memory(pool.data(), pool.size());
   return password;
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "composition/secret_memory.h"
+#include "system/secret_memory.h"
 
 namespace passmint {
 

@@ -3,6 +3,7 @@
 
 #include "composition/password.h"
 #include "dialogue/answer.h"
+#include "text/number.h"
 
 namespace passmint {
 namespace {
@@ -19,18 +20,18 @@ PASSMINT_CLEARS_REGISTERS void show_password(output_channel& out, int n,
   end_line(out);
 }
 
-// How the run ends when a read brought no line.
-exit_status end_for(read_status status) {
-  switch (status) {
-    case read_status::interrupted:
-      return exit_interrupted;
-    case read_status::failed:
-      return exit_failure;
-    case read_status::line:
-    case read_status::ended:
-      break;
+// How the dialogue ends after its last read, which brought `last`.
+outcome finish(line_reader& in, output_channel& out, read_status last) {
+  flush(out);
+  if (out.failed) {
+    return {run_end::failed, write_failure(out)};
   }
-  return exit_success;
+  if (in.failed) {
+    return {run_end::failed, read_failure(in)};
+  }
+  return {last == read_status::interrupted ? run_end::interrupted
+                                           : run_end::succeeded,
+          {}};
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ length_answer ask_length(line_reader& in, output_channel& out) {
     number_reader answer;
     const read_status status = read_line(in, out, answer);
     if (out.failed) {
-      return {0, exit_failure};
+      return {0, status};
     }
     if (status != read_status::line) {
       if (prompt == reentry_prompt) {
@@ -59,7 +60,7 @@ length_answer ask_length(line_reader& in, output_channel& out) {
       }
       // Leave the shell's prompt on a line of its own.
       end_line(out);
-      return {0, end_for(status)};
+      return {0, status};
     }
     const length_verdict verdict = classify_length(finish(answer));
     switch (verdict.kind) {
@@ -81,27 +82,27 @@ length_answer ask_length(line_reader& in, output_channel& out) {
   }
 }
 
-exit_status run_dialogue(line_reader& in, output_channel& out,
-                         keystream_generator& generator) {
+outcome run_dialogue(line_reader& in, output_channel& out,
+                     keystream_generator& generator) {
   for (;;) {
     const length_answer length = ask_length(in, out);
     if (length.length == 0) {
-      return length.end;
+      return finish(in, out, length.last);
     }
     show_password(out, length.length, generator);
     write_text(out, repeat_question);
     repeat_classifier answer;
     const read_status status = read_line(in, out, answer);
     if (out.failed) {
-      return exit_failure;
+      return finish(in, out, status);
     }
     if (status != read_status::line) {
       end_line(out);
-      return end_for(status);
+      return finish(in, out, status);
     }
     if (declines(answer)) {
       write_line(out, farewell);
-      return flush(out) ? exit_success : exit_failure;
+      return finish(in, out, status);
     }
   }
 }

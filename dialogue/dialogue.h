@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "composition/keystream_generator.h"
-#include "text/buffered_io.h"
+#include "io/buffered_io.h"
 
 namespace passmint {
 
@@ -26,10 +26,10 @@ inline constexpr std::string_view repeat_question =
     "-> do you want to perform another password? (y/n)";
 inline constexpr std::string_view farewell = "program exited";
 
-// A length accepted by ask_length, or how the run ends instead.
+// A length accepted by ask_length, or 0 and how the last read went.
 struct length_answer {
-  int length = 0;  // from 6 to 50 when accepted, 0 when none will come
-  exit_status end = exit_success;  // when none will come
+  int length = 0;
+  read_status last = read_status::line;
 };
 
 // Asks for a length until an answer from 6 to 50 arrives, or until input
@@ -38,11 +38,14 @@ struct length_answer {
 length_answer ask_length(line_reader& in, output_channel& out);
 
 // Runs request cycles until the user declines another password or the
-// dialogue cannot go on; passwords are drawn from `generator`. Returns
-// exit_success when the user declined or input ended, exit_interrupted,
-// or exit_failure when reading or writing failed (`in` and `out` say why).
-exit_status run_dialogue(line_reader& in, output_channel& out,
-                         keystream_generator& generator);
+// dialogue cannot go on; passwords are drawn from `generator`. Ends as
+// succeeded when the user declined or input ended; as interrupted when the
+// user interrupted a wait the dialogue has no answer for; as failed when a
+// write failed, or a read failed anywhere, even at the re-entry prompt,
+// where the dialogue answers it and goes on (a failed write is named
+// first: a read error that may follow it is only its consequence).
+outcome run_dialogue(line_reader& in, output_channel& out,
+                     keystream_generator& generator);
 
 }  // namespace passmint
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialogue/answer.h"
+#include "composition/length.h"
 #include "fuzz/reference_answer.h"
 
 namespace {

@@ -36,9 +36,7 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
-std::string_view problem_of(const command_request& request) {
-  return {request.problem.data(), request.problem_length};
-}
+using passmint::problem_of;
 
 // What a problem goes on with after its fixed start.
 enum class tail {
@@ -224,6 +222,20 @@ void check_problem(const command_request& request) {
     const auto byte = static_cast<unsigned char>(c);
     check(byte >= 0x20U && byte != 0x7FU, "control character in the problem");
   }
+  // Nor a C1 control (U+0080 to U+009F) or a bidi control (U+202A to
+  // U+202E, U+2066 to U+2069), spelled out in their UTF-8 forms.
+  for (std::size_t at = 0; at + 1 < problem.size(); ++at) {
+    const auto first = static_cast<unsigned char>(problem[at]);
+    const auto second = static_cast<unsigned char>(problem[at + 1]);
+    check(first != 0xC2U || second < 0x80U || second > 0x9FU,
+          "C1 control in the problem");
+    if (first == 0xE2U && at + 2 < problem.size()) {
+      const auto third = static_cast<unsigned char>(problem[at + 2]);
+      check(!(second == 0x80U && third >= 0xAAU && third <= 0xAEU) &&
+                !(second == 0x81U && third >= 0xA6U && third <= 0xA9U),
+            "bidi control in the problem");
+    }
+  }
   check(form_of(problem) != nullptr || is_too_few_symbols(problem),
         "unknown problem");
 }
@@ -240,9 +252,10 @@ void check_request(const command_request& request,
   if (first == "-V" || first == "--version") {
     check(request.action == command_action::version, "version not given");
   }
-  check(request.action == command_action::usage_error ||
-            request.problem_length == 0,
-        "problem without a usage error");
+  if (!problem_of(request).empty()) {
+    check_problem(request);
+    return;
+  }
   switch (request.action) {
     case command_action::dialogue:
       check(arguments.empty() || (arguments.size() == 1 &&
@@ -261,9 +274,6 @@ void check_request(const command_request& request,
       check(has_argument(arguments, "--version") || has_letter(arguments, 'V'),
             "version unasked");
       return;
-    case command_action::usage_error:
-      check_problem(request);
-      return;
   }
   check(false, "unknown action");
 }
@@ -281,13 +291,13 @@ bool same_request(const command_request& a, const command_request& b) {
 bool leaves_unchanged(const command_request& earlier,
                       std::span<const char* const> before,
                       std::string_view last) {
-  if (earlier.action == command_action::help ||
-      earlier.action == command_action::version) {
+  if (problem_of(earlier).empty() &&
+      (earlier.action == command_action::help ||
+       earlier.action == command_action::version)) {
     return true;
   }
-  const problem_form* form = earlier.action == command_action::usage_error
-                                 ? form_of(problem_of(earlier))
-                                 : nullptr;
+  const problem_form* form =
+      !problem_of(earlier).empty() ? form_of(problem_of(earlier)) : nullptr;
   const found when = form != nullptr ? form->when : found::at_end;
   if (when == found::on_reading) {
     return true;

@@ -22,8 +22,8 @@
 #include "composition/password.h"
 #include "dialogue/dialogue.h"
 #include "fuzz/reference_answer.h"
+#include "io/buffered_io.h"
 #include "tests/test_support.h"
-#include "text/buffered_io.h"
 
 namespace {
 
@@ -290,16 +290,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   passmint::keystream_generator generator{
       passmint::numbered_key(static_cast<std::uint64_t>(size))};
-  const passmint::exit_status end =
+  const passmint::outcome end =
       passmint::run_dialogue(io.in, io.out, generator);
-  passmint::flush(io.out);
   const std::string_view transcript = passmint::flushed_text(io.out);
   if (ends[0] >= 0) {
     close(ends[0]);
   }
 
   check_transcript(input, transcript);
-  if (end != passmint::exit_success) {
+  if (end.end != passmint::run_end::succeeded) {
     fail("the dialogue ended for the wrong reason", transcript.size());
   }
   return 0;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "composition/length.h"
 #include "composition/password.h"
-#include "dialogue/answer.h"
 #include "tests/unicode_reference.h"
 #include "text/code_points.h"
 

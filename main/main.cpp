@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 // passmint's entry: readies the process, reads the command line, keys the
 // generator, runs the dialogue or the command on the standard streams and
-// turns how it ended into the exit status. Every failure is reported here,
-// once, on standard error.
+// turns how the run ended into the end of the process. Every failure is
+// reported here, once, on standard error.
 
 #include <optional>
 
@@ -10,8 +10,9 @@
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
 #include "dialogue/dialogue.h"
+#include "io/buffered_io.h"
+#include "system/secret_memory.h"
 #include "system/system.h"
-#include "text/buffered_io.h"
 
 namespace passmint {
 namespace {
@@ -25,106 +26,94 @@ struct alignas(page_size) secret_pages {
 };
 
 // In static storage rather than on the stack (each channel holds a 32 KiB
-// buffer), so the program runs within a small stack limit.
+// buffer), so the program runs within a small stack limit. The request
+// holds the text of a usage error until it is reported.
 constinit secret_pages secrets;
 constinit line_reader in;
+constinit command_request request;
 std::optional<keystream_generator>& generator = secrets.generator;
 output_channel& out = secrets.out;
 
-void report_usage_error(const command_request& request) {
-  report_failure({request.problem.data(), request.problem_length}, 0);
-  system_error ignored = 0;
-  for (const std::string_view part : {usage_hint, console_line_end()}) {
-    write_output(standard_error, part.data(), part.size(), ignored);
-  }
-}
-
-// Keys the generator from the system, or says why it cannot.
-bool seed() {
-  system_error error = 0;
-  if (!seed_generator(generator, error)) {
-    report_failure(error != 0 ? entropy_failure : "cannot start libsodium",
-                   error);
-    return false;
-  }
-  return true;
-}
+bool failed(const failure& cause) { return !cause.what.empty(); }
 
 // Runs what the command line asks for once it is known to make sense.
-exit_status perform(const command_request& request) {
+outcome perform() {
   switch (request.action) {
     case command_action::help:
-      write_help(out);
-      return exit_success;
+      return write_help(out);
     case command_action::version:
-      write_version(out);
-      return exit_success;
+      return write_version(out);
     case command_action::passwords:
-      if (!seed()) {
-        return exit_failure;
+      if (const failure cause = seed_generator(generator); failed(cause)) {
+        return {run_end::failed, cause};
       }
       if (request.verbose) {
         report_strength(request);
       }
       return write_passwords(request, out, *generator);
     case command_action::dialogue:
-      if (!route_interrupts_to_reads() || !seed()) {
-        return exit_failure;
+      if (const failure cause = route_interrupts_to_reads(); failed(cause)) {
+        return {run_end::failed, cause};
+      }
+      if (const failure cause = seed_generator(generator); failed(cause)) {
+        return {run_end::failed, cause};
       }
       open_reader(in, standard_input);
       return run_dialogue(in, out, *generator);
-    case command_action::usage_error:
-      break;
   }
-  return exit_usage;
+  return {};
 }
 
-exit_status run(int argc, char** argv) {
-  std::span<const char* const> arguments;
-  if (!prepare_process() || !program_arguments(argc, argv, arguments)) {
-    return exit_failure;
+outcome run(int argc, char** argv) {
+  if (const failure cause = prepare_process(); failed(cause)) {
+    return {run_end::failed, cause};
   }
+  // The generator's pages first, then the stack: where locked memory is
+  // scarce, what holds the generator's state for the whole run goes first.
   keep_secret(&secrets, sizeof secrets);
-  const command_request request = parse_command_line(arguments);
-  if (request.action == command_action::usage_error) {
-    report_usage_error(request);
-    return exit_usage;
+  lock_stack_window();
+  std::span<const char* const> arguments;
+  if (const failure cause = program_arguments(argc, argv, arguments);
+      failed(cause)) {
+    return {run_end::failed, cause};
+  }
+  request = parse_command_line(arguments);
+  if (const std::string_view problem = problem_of(request); !problem.empty()) {
+    return {run_end::usage_error, {problem}};
   }
   open_writer(out, standard_output);
-  const exit_status status = perform(request);
-  flush(out);
-  generator.reset();
+  return perform();
+}
 
-  // A failed write is reported first: a read error that may follow it is
-  // only its consequence. A command's reader that stops early (a pipe into
-  // head) is the reader's choice, not a fault.
-  if (out.failed) {
-    if (request.action != command_action::dialogue &&
-        reader_has_gone(out.error)) {
-      end_as_reader_gone();
+// Reports how the run ended, and ends the process accordingly.
+int end_process(const outcome& result) {
+  switch (result.end) {
+    case run_end::succeeded:
+      return exit_success;
+    case run_end::failed:
+      report_failure(result.cause);
+      return exit_failure;
+    case run_end::usage_error: {
+      report_failure(result.cause);
+      system_error ignored = 0;
+      for (const std::string_view part : {usage_hint, console_line_end()}) {
+        write_output(standard_error, part.data(), part.size(), ignored);
+      }
+      return exit_usage;
     }
-    report_failure(out.error != 0
-                       ? "cannot write to standard output"
-                       : "cannot write to standard output: no bytes written",
-                   out.error);
-    return exit_failure;
+    case run_end::interrupted:
+      end_as_interrupted();
+    case run_end::reader_gone:
+      end_as_reader_gone(result.cause);
   }
-  // A read that failed ends the run as a failure even where the dialogue
-  // went on, refusing it like a non-number at the re-entry prompt.
-  if (in.failed) {
-    report_failure("cannot read standard input", in.error);
-    return exit_failure;
-  }
-  return status;
+  return exit_failure;
 }
 
 }  // namespace
 }  // namespace passmint
 
 int main(int argc, char** argv) {
-  const passmint::exit_status status = passmint::run(argc, argv);
-  if (status == passmint::exit_interrupted) {
-    passmint::end_as_interrupted();
-  }
-  return status;
+  const passmint::outcome result = passmint::run(argc, argv);
+  passmint::generator.reset();
+  return passmint::end_process(result);
 }

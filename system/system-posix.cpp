@@ -22,15 +22,25 @@ namespace {
 constexpr int standard_descriptors = 3;  // input, output, error
 constexpr std::string_view posix_line_end = "\n";
 constexpr std::size_t report_size = 512;  // longer reports are cut short
-// How far below the caller of prepare_process the frames that compose and
-// write passwords reach, with room to spare.
-constexpr std::size_t secret_stack_reach = 16 * 1024;
 
 volatile sig_atomic_t interrupt_pending = 0;
 sigset_t wait_mask;              // the signal mask while waiting for input
 bool interrupts_routed = false;  // whether wait_mask is in force
 
 void note_interrupt(int /*signal*/) { interrupt_pending = 1; }
+
+system_error last_error() { return static_cast<system_error>(errno); }
+
+// Ends the process by `signal` with its default action, which the parent
+// sees, even where the signal was blocked or ignored when passmint started.
+void end_by_signal(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
 
 // A standard descriptor that the parent left closed would be the first one
 // handed out by open(), and whatever came through it would be taken for the
@@ -79,51 +89,31 @@ bool worth_retrying(int fd, short events) {
   return poll(&ready, 1, -1) >= 0 || errno == EINTR;
 }
 
-// Locks the stack below the caller, so that the frames that later compose
-// and write passwords there are never swapped out. A byte of each page is
-// written first, top down, so that the stack has grown to hold the window.
-// Best effort.
-[[gnu::noinline]] void lock_stack_window() {
-  static_assert(secret_stack_reach % page_size == 0);
-  std::array<unsigned char, secret_stack_reach> window;
-  volatile unsigned char* const bytes = window.data();
-  for (std::size_t top = window.size(); top > 0; top -= page_size) {
-    bytes[top - 1] = 0;
-  }
-  bytes[0] = 0;
-  mlock(window.data(), window.size());
-}
-
 }  // namespace
 
-bool prepare_process() {
+failure prepare_process() {
   // Not dumpable, the process leaves no core file, and other processes of
   // its user can neither trace it nor read /proc/PID/mem, where the
   // generator's state would tell every password still to come.
   if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
-    report_failure("cannot close its memory to other processes",
-                   static_cast<system_error>(errno));
-    return false;
+    return {"cannot close its memory to other processes", last_error()};
   }
-  lock_stack_window();
   if (!hold_closed_standard_descriptors()) {
-    report_failure("cannot hold the closed standard descriptors",
-                   static_cast<system_error>(errno));
-    return false;
+    return {"cannot hold the closed standard descriptors", last_error()};
   }
   // A closed pipe and an exceeded file-size limit would each kill the
   // process without a word and with a password possibly cut short; ignored,
   // they become write errors (EPIPE, EFBIG) that are reported.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  return true;
+  return {};
 }
 
 // SIGINT is blocked everywhere but in the waits for input, where it is
 // caught without restarting, so Ctrl-C ends that wait and can never slip in
 // between a check and a blocking read. A SIGINT that the parent left
 // ignored (a background job) stays ignored.
-bool route_interrupts_to_reads() {
+failure route_interrupts_to_reads() {
   sigset_t interrupt_only;
   sigemptyset(&interrupt_only);
   sigaddset(&interrupt_only, SIGINT);
@@ -134,29 +124,32 @@ bool route_interrupts_to_reads() {
   struct sigaction previous {};
   sigaction(SIGINT, nullptr, &previous);
   if (previous.sa_handler == SIG_IGN) {
-    return true;
+    return {};
   }
   struct sigaction catcher {};
   catcher.sa_handler = note_interrupt;
   sigemptyset(&catcher.sa_mask);
   catcher.sa_flags = 0;
   if (sigaction(SIGINT, &catcher, nullptr) != 0) {
-    report_failure("cannot catch interrupts", static_cast<system_error>(errno));
-    return false;
+    return {"cannot catch interrupts", last_error()};
   }
-  return true;
+  return {};
 }
 
-bool program_arguments(int argc, char** argv,
-                       std::span<const char* const>& arguments) {
+failure program_arguments(int argc, char** argv,
+                          std::span<const char* const>& arguments) {
   arguments = {argv + (argc > 0 ? 1 : 0),
                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
-  return true;
+  return {};
 }
 
 void keep_secret(void* data, std::size_t size) {
-  mlock(data, size);
+  lock_memory(data, size);
   madvise(data, size, MADV_DONTDUMP);
+}
+
+bool lock_memory(void* data, std::size_t size) {
+  return mlock(data, size) == 0;
 }
 
 std::string_view console_line_end() { return posix_line_end; }
@@ -178,7 +171,7 @@ read_status read_input(int fd, char* buffer, std::size_t size,
       return read_status::ended;
     }
     if (!worth_retrying(fd, POLLIN)) {
-      error = static_cast<system_error>(errno);
+      error = last_error();
       return read_status::failed;
     }
   }
@@ -200,7 +193,7 @@ bool write_output(int fd, const char* data, std::size_t size,
       return false;
     }
     if (!worth_retrying(fd, POLLOUT)) {
-      error = static_cast<system_error>(errno);
+      error = last_error();
       return false;
     }
   }
@@ -221,24 +214,25 @@ bool read_entropy(std::span<unsigned char> bytes, system_error& error) {
     if (count < 0 && errno == EINTR) {
       continue;
     }
-    error = count < 0 ? static_cast<system_error>(errno) : EIO;
+    error = count < 0 ? last_error() : EIO;
     return false;
   }
   return true;
 }
 
-void report_failure(std::string_view what, system_error error) {
+void report_failure(const failure& cause) {
   // Formatted here and written straight to the descriptor rather than
   // through stdio, whose writer would retry a write that makes no progress
   // for ever.
   std::array<char, report_size> line{};
-  const int what_size = static_cast<int>(what.size());
+  const int what_size = static_cast<int>(cause.what.size());
   const int length =
-      error == 0 ? std::snprintf(line.data(), line.size(), "passmint: %.*s\n",
-                                 what_size, what.data())
-                 : std::snprintf(line.data(), line.size(),
-                                 "passmint: %.*s: %s\n", what_size, what.data(),
-                                 std::strerror(static_cast<int>(error)));
+      cause.error == 0
+          ? std::snprintf(line.data(), line.size(), "passmint: %.*s\n",
+                          what_size, cause.what.data())
+          : std::snprintf(line.data(), line.size(), "passmint: %.*s: %s\n",
+                          what_size, cause.what.data(),
+                          std::strerror(static_cast<int>(cause.error)));
   if (length <= 0) {
     return;
   }
@@ -253,19 +247,16 @@ void report_failure(std::string_view what, system_error error) {
 
 bool reader_has_gone(system_error error) { return error == EPIPE; }
 
-void end_as_reader_gone() {
-  signal(SIGPIPE, SIG_DFL);
-  raise(SIGPIPE);
-  std::_Exit(exit_success);
+void end_as_reader_gone(const failure& cause) {
+  end_by_signal(SIGPIPE);
+  // Still here: the signal is out of the process's hands (a seccomp filter,
+  // a debugger that swallows it). A failed write is never a success.
+  report_failure(cause);
+  std::_Exit(exit_failure);
 }
 
 void end_as_interrupted() {
-  signal(SIGINT, SIG_DFL);
-  sigset_t interrupt_only;
-  sigemptyset(&interrupt_only);
-  sigaddset(&interrupt_only, SIGINT);
-  sigprocmask(SIG_UNBLOCK, &interrupt_only, nullptr);
-  raise(SIGINT);
+  end_by_signal(SIGINT);
   std::_Exit(exit_interrupted);
 }
 

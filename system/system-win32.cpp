@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "system/system.h"
@@ -38,9 +39,6 @@ constexpr DWORD late_interrupt_ms = 100;
 
 // The exit status of a console program ended by Ctrl-C.
 constexpr UINT control_c_exit = 0xC000013AU;
-// How far below the caller of prepare_process the frames that compose and
-// write passwords reach, with room to spare.
-constexpr std::size_t secret_stack_reach = 16 * 1024;
 // What another program of the same user may still do to the process and
 // its thread: wait for it, end it, ask its name and exit code. Nothing that
 // reads or writes its memory or registers, or changes these rights.
@@ -86,9 +84,9 @@ BOOL WINAPI note_interrupt(DWORD event) {
     EnterCriticalSection(&cancel_lock);
     const bool waiting = read_waiting;
     const bool cancelled = waiting && CancelSynchronousIo(reading_thread) != 0;
-    const DWORD failure = GetLastError();
+    const DWORD code = GetLastError();
     LeaveCriticalSection(&cancel_lock);
-    if (!waiting || cancelled || failure != ERROR_NOT_FOUND) {
+    if (!waiting || cancelled || code != ERROR_NOT_FOUND) {
       break;
     }
     Sleep(1);
@@ -133,7 +131,9 @@ HANDLE handle_of(int fd) {
     default:
       break;
   }
-  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  // The C runtime hands out the handle as an integer.
+  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+      _get_osfhandle(fd));
 }
 
 bool is_console(HANDLE handle) {
@@ -162,12 +162,12 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
     DWORD read = 0;
     if (ReadConsoleW(handle, units.data(), static_cast<DWORD>(most_units),
                      &read, nullptr) == 0) {
-      const DWORD failure = GetLastError();
-      if (failure == ERROR_OPERATION_ABORTED) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_OPERATION_ABORTED) {
         WaitForSingleObject(interrupt_event, interrupt_grace_ms);
         continue;
       }
-      error = failure;
+      error = code;
       return read_status::failed;
     }
     if (read == 0) {
@@ -220,10 +220,10 @@ DWORD close_to_other_programs(HANDLE object, DWORD rights) {
   DWORD size = 0;
   const BOOL known = GetTokenInformation(token, TokenUser, &token_user,
                                          sizeof token_user, &size);
-  const DWORD failure = GetLastError();
+  const DWORD code = GetLastError();
   CloseHandle(token);
   if (known == 0) {
-    return failure;
+    return code;
   }
   std::array<unsigned char, SECURITY_MAX_SID_SIZE> owner_rights{};
   DWORD owner_rights_size = owner_rights.size();
@@ -258,21 +258,6 @@ LONG WINAPI end_without_report(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// Locks the stack below the caller, so that the frames that later compose
-// and write passwords there are never paged out. A byte of each page is
-// written first, top down, so that the stack has been committed that far.
-// Best effort, as for keep_secret.
-[[gnu::noinline]] void lock_stack_window() {
-  static_assert(secret_stack_reach % page_size == 0);
-  std::array<unsigned char, secret_stack_reach> window;
-  volatile unsigned char* const bytes = window.data();
-  for (std::size_t top = window.size(); top > 0; top -= page_size) {
-    bytes[top - 1] = 0;
-  }
-  bytes[0] = 0;
-  VirtualLock(window.data(), window.size());
-}
-
 // BCryptGenRandom, from bcrypt.dll in the system folder and nowhere else.
 // bcrypt.dll is not one of Windows' Known DLLs, so an import of it would be
 // looked for beside the program first, where a bcrypt.dll left in the
@@ -299,35 +284,35 @@ generate_random system_generator(system_error& error) {
 
 }  // namespace
 
-bool prepare_process() {
+failure prepare_process() {
   // Whatever a library loads later comes from the system folder alone.
   // Then the process and its thread are closed to other programs of the
   // same user, and a crash ends the process without a report or a dump.
   if (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
-    report_failure("cannot limit where libraries are loaded from",
-                   GetLastError());
-    return false;
+    return {"cannot limit where libraries are loaded from", GetLastError()};
   }
-  DWORD failure =
+  DWORD refused =
       close_to_other_programs(GetCurrentProcess(), process_rights_left);
-  if (failure == ERROR_SUCCESS) {
-    failure = close_to_other_programs(GetCurrentThread(), thread_rights_left);
+  if (refused == ERROR_SUCCESS) {
+    refused = close_to_other_programs(GetCurrentThread(), thread_rights_left);
   }
-  if (failure != ERROR_SUCCESS) {
-    report_failure("cannot close its memory to other processes", failure);
-    return false;
+  if (refused != ERROR_SUCCESS) {
+    return {"cannot close its memory to other processes", refused};
   }
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
                SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(end_without_report);
-  lock_stack_window();
-  return true;
+  return {};
 }
 
-void keep_secret(void* data, std::size_t size) { VirtualLock(data, size); }
+void keep_secret(void* data, std::size_t size) { lock_memory(data, size); }
 
-bool program_arguments(int /*argc*/, char** /*argv*/,
-                       std::span<const char* const>& arguments) {
+bool lock_memory(void* data, std::size_t size) {
+  return VirtualLock(data, size) != 0;
+}
+
+failure program_arguments(int /*argc*/, char** /*argv*/,
+                          std::span<const char* const>& arguments) {
   // The C runtime's own reading of the UTF-16 command line, the one wmain
   // would be given; then each argument as UTF-8, in one block that lives
   // as long as the process.
@@ -337,8 +322,7 @@ bool program_arguments(int /*argc*/, char** /*argv*/,
   _startupinfo startup{};
   if (__wgetmainargs(&count, &wide, &environment, 0, &startup) < 0 ||
       count < 1) {
-    report_failure("cannot read the command line", ERROR_BAD_ARGUMENTS);
-    return false;
+    return {"cannot read the command line", ERROR_BAD_ARGUMENTS};
   }
   std::size_t units = 0;
   for (int i = 1; i < count; ++i) {
@@ -348,8 +332,7 @@ bool program_arguments(int /*argc*/, char** /*argv*/,
   auto* const block =
       static_cast<char*>(std::malloc(list_size + utf8_bytes_per_unit * units));
   if (block == nullptr) {
-    report_failure("cannot read the command line", ERROR_OUTOFMEMORY);
-    return false;
+    return {"cannot read the command line", ERROR_OUTOFMEMORY};
   }
   auto** const list = reinterpret_cast<const char**>(block);
   char* text = block + list_size;
@@ -364,10 +347,10 @@ bool program_arguments(int /*argc*/, char** /*argv*/,
     *text++ = '\0';
   }
   arguments = {list, static_cast<std::size_t>(count - 1)};
-  return true;
+  return {};
 }
 
-bool route_interrupts_to_reads() {
+failure route_interrupts_to_reads() {
   interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const HANDLE process = GetCurrentProcess();
   InitializeCriticalSection(&cancel_lock);
@@ -375,10 +358,9 @@ bool route_interrupts_to_reads() {
       DuplicateHandle(process, GetCurrentThread(), process, &reading_thread, 0,
                       FALSE, DUPLICATE_SAME_ACCESS) == 0 ||
       SetConsoleCtrlHandler(note_interrupt, TRUE) == 0) {
-    report_failure("cannot catch interrupts", GetLastError());
-    return false;
+    return {"cannot catch interrupts", GetLastError()};
   }
-  return true;
+  return {};
 }
 
 std::string_view console_line_end() { return windows_line_end; }
@@ -403,19 +385,19 @@ read_status read_input(int fd, char* buffer, std::size_t size,
         ReadFile(handle, buffer,
                  static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)),
                  &read, nullptr);
-    const DWORD failure = GetLastError();
+    const DWORD code = GetLastError();
     end_read();
     if (done != 0) {
       break;
     }
-    if (failure == ERROR_OPERATION_ABORTED) {
+    if (code == ERROR_OPERATION_ABORTED) {
       continue;  // cancelled by the handler: reported at the loop's top
     }
     // A pipe whose writer has gone is the end of its input.
-    if (failure == ERROR_BROKEN_PIPE) {
+    if (code == ERROR_BROKEN_PIPE) {
       return read_status::ended;
     }
-    error = failure;
+    error = code;
     return read_status::failed;
   }
   if (read == 0) {
@@ -470,21 +452,24 @@ bool read_entropy(std::span<unsigned char> bytes, system_error& error) {
   return true;
 }
 
-void report_failure(std::string_view what, system_error error) {
+void report_failure(const failure& cause) {
   std::array<char, report_size> line{};
   std::size_t size = 0;
   const auto append = [&](std::string_view text) {
-    size += text.copy(line.data() + size, line.size() - size);
+    const std::size_t taken = std::min(text.size(), line.size() - size);
+    std::memcpy(line.data() + size, text.data(), taken);
+    size += taken;
   };
   append("passmint: ");
-  append(what);
-  if (error != 0) {
+  append(cause.what);
+  if (cause.error != 0) {
     append(": ");
     std::array<char, report_size> reason{};
     DWORD length = FormatMessageA(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-        reason.data(), static_cast<DWORD>(reason.size()), nullptr);
+        static_cast<DWORD>(cause.error),
+        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reason.data(),
+        static_cast<DWORD>(reason.size()), nullptr);
     // The system's texts end with a full stop and a line end.
     while (length > 0 &&
            (reason[length - 1] == '\n' || reason[length - 1] == '\r' ||
@@ -493,7 +478,7 @@ void report_failure(std::string_view what, system_error error) {
     }
     if (length == 0) {
       length = static_cast<DWORD>(
-          std::snprintf(reason.data(), reason.size(), "0x%08lX", error));
+          std::snprintf(reason.data(), reason.size(), "0x%08lX", cause.error));
     }
     append({reason.data(), length});
   }
@@ -510,6 +495,6 @@ bool reader_has_gone(system_error error) {
          error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-void end_as_reader_gone() { ExitProcess(EXIT_SUCCESS); }
+void end_as_reader_gone(const failure& /*cause*/) { ExitProcess(exit_success); }
 
 }  // namespace passmint

@@ -7,24 +7,47 @@
 // per platform (system-posix.cpp, system-win32.cpp), chosen by the build.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace passmint {
 
-// How a run ends, as the process's exit status. An interrupted run ends by
-// the interrupt itself (SIGINT, or Windows' Ctrl-C status), through
+// The exit statuses a run can end with. An interrupted run ends by the
+// interrupt itself (SIGINT, or Windows' Ctrl-C status), through
 // end_as_interrupted(); exit_interrupted is what a shell shows for it.
 enum exit_status : int {
   exit_success = 0,
-  exit_failure = 1,  // the system failed the run; reported on standard error
-  exit_usage = 2,    // the command line made no sense; reported likewise
+  exit_failure = 1,  // the system failed the run
+  exit_usage = 2,    // the command line made no sense
   exit_interrupted = 130,
 };
 
-// An operating-system error: errno, or GetLastError() on Windows. Zero
-// stands for a write that made no progress.
+// An operating-system error: errno, or GetLastError() on Windows.
 using system_error = unsigned long;
+
+// Something the run could not do: `what` says what, `error` why, or 0 when
+// the system gave no reason. Failures are passed up as values and reported
+// once, by main.
+struct failure {
+  std::string_view what;  // empty: nothing failed
+  system_error error = 0;
+};
+
+// How a run ends. The part that ran (the dialogue, the command, or main
+// before either starts) decides; main turns it into the end of the process.
+enum class run_end : std::uint8_t {
+  succeeded,
+  failed,       // the system failed the run; `cause` says how
+  usage_error,  // the command line made no sense; `cause` says how
+  interrupted,  // the user interrupted a wait for input
+  reader_gone,  // a command's reader stopped early (a pipe into head)
+};
+
+struct outcome {
+  run_end end = run_end::succeeded;
+  failure cause{};
+};
 
 // What a read of input brought: bytes, the end of input, an interrupt of
 // the wait, or a failure.
@@ -36,13 +59,11 @@ inline constexpr int standard_error = 2;
 
 // Makes the process ready for a run. First its memory is closed to other
 // eyes as far as the system allows: no core dump, no debugger or
-// /proc/PID/mem for other processes of the same user, and the stack below
-// the caller, where passwords are composed and written, kept out of swap.
-// Then a closed standard descriptor is held open so that nothing the run
-// opens can take its place, and a closed pipe or an exceeded file-size
-// limit becomes a write error instead of a silent death. Returns false after
-// reporting on standard error when that cannot be done.
-bool prepare_process();
+// /proc/PID/mem for other processes of the same user. Then a closed
+// standard descriptor is held open so that nothing the run opens can take
+// its place, and a closed pipe or an exceeded file-size limit becomes a
+// write error instead of a silent death. Returns what could not be done.
+failure prepare_process();
 
 // The size of a page of memory, x86-64's on Linux and Windows alike.
 inline constexpr std::size_t page_size = 4096;
@@ -52,17 +73,20 @@ inline constexpr std::size_t page_size = 4096;
 // effort: a refusal (a small RLIMIT_MEMLOCK) leaves them as they were.
 void keep_secret(void* data, std::size_t size);
 
+// Keeps the pages of [data, data + size) in memory, out of swap. Returns
+// whether the system agreed.
+bool lock_memory(void* data, std::size_t size);
+
 // The arguments after the program's name, in UTF-8: `argv` itself on POSIX
 // systems; on Windows, read again from the UTF-16 command line, so that
-// they arrive as typed whatever the code page. Returns false after
-// reporting on standard error when they cannot be had.
-bool program_arguments(int argc, char** argv,
-                       std::span<const char* const>& arguments);
+// they arrive as typed whatever the code page.
+failure program_arguments(int argc, char** argv,
+                          std::span<const char* const>& arguments);
 
 // From here on an interrupt (Ctrl-C) reaches the program only while it
 // waits for input, where read_input reports it; elsewhere it waits. For the
 // dialogue, which answers an interrupt at some prompts and not at others.
-bool route_interrupts_to_reads();
+failure route_interrupts_to_reads();
 
 // The line end of the platform's text convention.
 std::string_view console_line_end();
@@ -78,7 +102,7 @@ read_status read_input(int fd, char* buffer, std::size_t size,
                        std::size_t& received, system_error& error);
 
 // Writes all `size` bytes to descriptor `fd`, or returns false with `error`
-// set once a write fails or makes no progress.
+// set once a write fails, or 0 when a write made no progress.
 bool write_output(int fd, const char* data, std::size_t size,
                   system_error& error);
 
@@ -87,13 +111,9 @@ bool write_output(int fd, const char* data, std::size_t size,
 // there is no weaker source to fall back on.
 bool read_entropy(std::span<unsigned char> bytes, system_error& error);
 
-// What a run says, with the reason, when the entropy source cannot be read.
-inline constexpr std::string_view entropy_failure =
-    "cannot read the operating system's entropy source";
-
 // Writes "passmint: <what>: <why>" as one line to standard error, or
-// "passmint: <what>" when `error` is 0.
-void report_failure(std::string_view what, system_error error);
+// "passmint: <what>" when `cause.error` is 0.
+void report_failure(const failure& cause);
 
 // Ends the process the way an interrupted console program ends, so that
 // the parent sees the interrupt.
@@ -104,8 +124,9 @@ bool reader_has_gone(system_error error);
 
 // Ends the process quietly, the way a filter ends when its reader stops
 // early (`passmint -n 1000 16 | head -n 3`): by SIGPIPE on POSIX systems,
-// with status 0 on Windows, which has no such convention.
-[[noreturn]] void end_as_reader_gone();
+// with status 0 on Windows, which has no such convention. Where SIGPIPE
+// cannot end it, `cause` is reported and the status is exit_failure.
+[[noreturn]] void end_as_reader_gone(const failure& cause);
 
 }  // namespace passmint
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "composition/length.h"
 #include "number_forms.h"
 
 namespace passmint {

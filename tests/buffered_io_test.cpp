@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "text/buffered_io.h"
+#include "io/buffered_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -35,10 +35,6 @@ std::string shown(const std::vector<const char*>& arguments) {
   return "[" + text + "]";
 }
 
-std::string_view problem_of(const command_request& request) {
-  return {request.problem.data(), request.problem_length};
-}
-
 void expect_command(const command_case& c) {
   const command_request request = parse_command_line(c.arguments);
   const std::string arguments = shown(c.arguments);
@@ -54,7 +50,6 @@ void expect_command(const command_case& c) {
 
 void expect_refusal(const refused_case& c) {
   const command_request request = parse_command_line(c.arguments);
-  EXPECT_EQ(request.action, command_action::usage_error) << shown(c.arguments);
   EXPECT_EQ(problem_of(request), c.problem) << shown(c.arguments);
 }
 
@@ -113,7 +108,19 @@ TEST(CommandLine, NamesEachUsageError) {
       {{""}, "the length must be a number, not ''"},
       {{"-"}, "the length must be a number, not '-'"},
       {{"--", "-v"}, "the length must be a number, not '-v'"},
+      // What could act on the terminal shows as '?', a byte at a time: C0
+      // and C1 controls, a bidi override, bytes that are not UTF-8.
       {{"1\x1b[2J"}, "the length must be a number, not '1?[2J'"},
+      {{"1\xc2\x9b"
+        "31m"},
+       "the length must be a number, not '1??31m'"},
+      {{"\x9b"
+        "31m\xe2\x80\xae"
+        "x"},
+       "the length must be a number, not '?31m???x'"},
+      {{"\xe2\x81\xa6\xc3\xa9\xf0\x9f"},
+       "the length must be a number, not '???\xc3\xa9?"
+       "?'"},
       {{"123456789012345678901234567890123456789012345"},
        "the length must be from 6 to 50, not "
        "1234567890123456789012345678901234567890..."},

@@ -14,6 +14,8 @@
 namespace passmint {
 namespace {
 
+// The pair targets, 0.3 n and 0.2 n rounded, show in the uppercase and digit
+// counts: an odd length adjusts only lowercase or punctuation.
 TEST(Targets, RoundHalfToEvenForEveryLength) {
   // Ties (n = 15, 25, 35, 45 give 4.5, 7.5, 10.5, 13.5) go to the even
   // neighbour; everything else rounds to nearest.
@@ -23,12 +25,13 @@ TEST(Targets, RoundHalfToEvenForEveryLength) {
               {15, 4, 3},   {20, 6, 4},   {25, 8, 5},  {35, 10, 7}, {45, 14, 9},
               {48, 14, 10}, {49, 15, 10}, {50, 15, 10}};
   for (const auto& row : rows) {
-    const pair_targets targets = pair_targets_for(row.n);
-    EXPECT_EQ(targets.part1, row.part1) << "n = " << row.n;
-    EXPECT_EQ(targets.part2, row.part2) << "n = " << row.n;
+    const class_counts counts = class_counts_for(row.n);
+    EXPECT_EQ(counts.uppercase, row.part1) << "n = " << row.n;
+    EXPECT_EQ(counts.digits, row.part2) << "n = " << row.n;
   }
   for (int n = min_length; n <= max_length; ++n) {
-    const pair_targets targets = pair_targets_for(n);
+    const class_counts counts = class_counts_for(n);
+    const struct { int part1, part2; } targets{counts.uppercase, counts.digits};
     const double exact1 = 0.3 * n;
     const double exact2 = 0.2 * n;
     EXPECT_LE(std::abs(targets.part1 - exact1), 0.5) << "n = " << n;
@@ -108,10 +111,9 @@ TEST(ComposePassword, CallsContinueTheGeneratorsStream) {
 
 TEST(ComposePassword, SeededGeneratorIsKeyedFromTheSystem) {
   std::optional<keystream_generator> generator;
-  system_error error = 0;
-  ASSERT_TRUE(seed_generator(generator, error)) << error;
+  ASSERT_EQ(seed_generator(generator).what, "");
   std::optional<keystream_generator> other;
-  ASSERT_TRUE(seed_generator(other, error)) << error;
+  ASSERT_EQ(seed_generator(other).what, "");
   EXPECT_NE(generator->key, other->key);
   const password_text first = compose_password(16, *generator);
   const password_text second = compose_password(16, *generator);

@@ -17,7 +17,7 @@ namespace {
 
 struct conversation {
   std::string text;  // passwords as their stand-ins
-  exit_status end;
+  run_end end;
 };
 
 // Runs the dialogue over `input` with a fixed generator.
@@ -29,15 +29,14 @@ conversation converse(std::string_view input, bool on_terminal = false) {
   open_writer(*out, sink);
   out->is_terminal = on_terminal;
   keystream_generator generator{numbered_key(42)};
-  const exit_status end = run_dialogue(*in, *out, generator);
-  flush(*out);
-  return {transcript::masked(flushed_text(*out)), end};
+  const outcome end = run_dialogue(*in, *out, generator);
+  return {transcript::masked(flushed_text(*out)), end.end};
 }
 
 void expect_transcript(const transcript::row& row) {
   const conversation held = converse(row.input);
   EXPECT_EQ(held.text, row.expected) << row.name;
-  EXPECT_EQ(held.end, exit_success) << row.name;
+  EXPECT_EQ(held.end, run_end::succeeded) << row.name;
 }
 
 TEST(Dialogue, HoldsEveryTranscript) {
@@ -68,7 +67,10 @@ TEST(Dialogue, StopsAtTheFirstFailedWrite) {
   open_writer(*out, std::span<char>{});
   out->failed = true;  // as after a write error on a full disk
   keystream_generator generator{numbered_key(5)};
-  EXPECT_EQ(run_dialogue(*in, *out, generator), exit_failure);
+  const outcome end = run_dialogue(*in, *out, generator);
+  EXPECT_EQ(end.end, run_end::failed);
+  EXPECT_EQ(end.cause.what,
+            "cannot write to standard output: no bytes written");
 }
 
 }  // namespace

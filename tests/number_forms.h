@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogue/answer.h"
+#include "composition/length.h"
 #include "transcripts.h"
 
 namespace passmint::transcript {

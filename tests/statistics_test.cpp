@@ -124,7 +124,7 @@ length_tally tally_stream(int n, int count, keystream_generator& generator) {
                             static_cast<std::size_t>(n + 1));
   const auto out = std::make_unique<output_channel>();
   open_writer(*out, written);
-  EXPECT_EQ(write_passwords(request, *out, generator), exit_success);
+  EXPECT_EQ(write_passwords(request, *out, generator).end, run_end::succeeded);
   length_tally tally;
   tally.length = n;
   std::string_view lines = flushed_text(*out);
@@ -552,9 +552,9 @@ std::uint32_t skip_word_0(std::uint32_t word) {
 keystream_generator& system_generator() {
   static std::optional<keystream_generator> generator;
   if (!generator) {
-    system_error error = 0;
-    if (!seed_generator(generator, error)) {
-      ADD_FAILURE() << "cannot seed the generator: " << error;
+    if (const failure cause = seed_generator(generator); !cause.what.empty()) {
+      ADD_FAILURE() << "cannot seed the generator: " << cause.what << ": "
+                    << cause.error;
       std::abort();
     }
   }

@@ -148,7 +148,10 @@ int probe_crash(const started_program& started) {
   constexpr UINT_PTR unmapped = 0x10;
   const HANDLE thread = CreateRemoteThread(
       started.process.hProcess, nullptr, 0,
-      reinterpret_cast<LPTHREAD_START_ROUTINE>(unmapped), nullptr, 0, nullptr);
+      reinterpret_cast<
+          LPTHREAD_START_ROUTINE>(  // NOLINT(performance-no-int-to-ptr)
+          unmapped),
+      nullptr, 0, nullptr);
   if (thread == nullptr) {
     std::printf("cannot start a thread in it: error %lu\n", GetLastError());
     return probe_failed;

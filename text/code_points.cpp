@@ -50,6 +50,29 @@ std::size_t encode_utf8(char32_t c, char* out) {
                            reinterpret_cast<utf8proc_uint8_t*>(out)));
 }
 
+bool is_printable(char32_t c) {
+  constexpr char32_t first_printable = U' ';
+  constexpr char32_t delete_character = U'\x7f';
+  if (c < ascii_limit) {
+    return c >= first_printable && c != delete_character;
+  }
+  if (c == no_code_point) {
+    return false;
+  }
+  switch (category(c)) {
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_CN:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // utf8proc has no White_Space property, but it follows from the categories:
 // the space separators (Zs), the line and paragraph separators (Zl, Zp),
 // and six controls, U+0009 to U+000D and U+0085. Every Unicode version so

@@ -22,6 +22,12 @@ char32_t decode_utf8(std::string_view sequence);
 // room for 4 bytes, and returns how many bytes it took (1 to 4).
 std::size_t encode_utf8(char32_t c, char* out);
 
+// Whether a terminal shows c as itself: false for no_code_point, for
+// controls (C0, DEL and C1), format characters (bidi controls among them),
+// line and paragraph separators, surrogates, private-use and unassigned
+// code points.
+bool is_printable(char32_t c);
+
 // Whether c has the Unicode White_Space property.
 bool is_white_space(char32_t c);
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_COMPOSITION_SECRET_MEMORY_H_
-#define PASSMINT_COMPOSITION_SECRET_MEMORY_H_
+#ifndef PASSMINT_SYSTEM_SECRET_MEMORY_H_
+#define PASSMINT_SYSTEM_SECRET_MEMORY_H_
 
 #include <cstddef>
 
@@ -23,6 +23,12 @@ namespace passmint {
 // drop as a dead store.
 void wipe_memory(void* data, std::size_t size);
 
+// Locks the stack below the caller, so that the frames that later compose
+// and write passwords there are never swapped out. Called after the pages
+// that hold the run's secrets are locked, so that a small allowance of
+// locked memory goes to those first. Best effort.
+void lock_stack_window();
+
 }  // namespace passmint
 
-#endif  // PASSMINT_COMPOSITION_SECRET_MEMORY_H_
+#endif  // PASSMINT_SYSTEM_SECRET_MEMORY_H_

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_TEXT_BUFFERED_IO_H_
-#define PASSMINT_TEXT_BUFFERED_IO_H_
+#ifndef PASSMINT_IO_BUFFERED_IO_H_
+#define PASSMINT_IO_BUFFERED_IO_H_
 
 #include <array>
 #include <cstddef>
@@ -55,6 +55,9 @@ bool flush(output_channel& out);
 // The text flushed into memory so far.
 std::string_view flushed_text(const output_channel& out);
 
+// What failed when a write to `out` failed, or nothing.
+failure write_failure(const output_channel& out);
+
 // How the input's first bytes say it is encoded. Tools on Windows save text
 // as UTF-8 with a byte-order mark or as UTF-16 with one.
 enum class input_encoding : std::uint8_t {
@@ -98,6 +101,9 @@ void open_reader(line_reader& in, int fd);
 
 // A reader that yields `text` and then end of input; `text` must outlive it.
 void open_reader(line_reader& in, std::string_view text);
+
+// What failed when a read of `in` failed, or nothing.
+failure read_failure(const line_reader& in);
 
 // Makes more input available, flushing `out` first. Returns line when
 // bytes arrived, ended at end of input or when the output has failed,
@@ -156,4 +162,4 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
 
 }  // namespace passmint
 
-#endif  // PASSMINT_TEXT_BUFFERED_IO_H_
+#endif  // PASSMINT_IO_BUFFERED_IO_H_

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: ISC
-#include "text/buffered_io.h"
+#include "io/buffered_io.h"
 
-#include "composition/password.h"
+#include "system/secret_memory.h"
 #include "text/code_points.h"
+#include "text/views.h"
 
 namespace passmint {
 
@@ -41,7 +42,7 @@ void write_text(output_channel& out, std::string_view text) {
     }
     const std::size_t room = out.buffer.size() - out.used;
     const std::size_t taken = text.size() < room ? text.size() : room;
-    text.copy(out.buffer.data() + out.used, taken);
+    std::memcpy(out.buffer.data() + out.used, text.data(), taken);
     out.used += taken;
     text.remove_prefix(taken);
   }
@@ -87,6 +88,16 @@ std::string_view flushed_text(const output_channel& out) {
   return {out.memory.data(), out.memory_used};
 }
 
+failure write_failure(const output_channel& out) {
+  if (!out.failed) {
+    return {};
+  }
+  if (out.error == 0) {
+    return {"cannot write to standard output: no bytes written"};
+  }
+  return {"cannot write to standard output", out.error};
+}
+
 namespace {
 
 // Starts a reader afresh.
@@ -113,7 +124,8 @@ read_status take_input(line_reader& in, char* into, std::size_t size,
   if (in.memory.empty()) {
     return read_status::ended;
   }
-  received = in.memory.copy(into, size);
+  received = size < in.memory.size() ? size : in.memory.size();
+  std::memcpy(into, in.memory.data(), received);
   in.memory.remove_prefix(received);
   return read_status::line;
 }
@@ -122,8 +134,8 @@ enum class mark_match { none, start, whole };
 
 // Whether `bytes` are `mark`, or its start as far as they go.
 mark_match match_mark(std::string_view bytes, std::string_view mark) {
-  const std::string_view compared = bytes.substr(0, mark.size());
-  if (mark.substr(0, compared.size()) != compared) {
+  const std::string_view compared = part_of(bytes, 0, mark.size());
+  if (!begins_with(mark, compared)) {
     return mark_match::none;
   }
   return compared.size() == mark.size() ? mark_match::whole : mark_match::start;
@@ -225,13 +237,14 @@ read_status refill_undecoded(line_reader& in) {
       if (in.encoding == input_encoding::undecided) {
         bytes.remove_prefix(decide_encoding(in, bytes));
         if (in.encoding == input_encoding::undecided) {
-          bytes.copy(reinterpret_cast<char*>(in.held.data()), bytes.size());
+          std::memcpy(in.held.data(), bytes.data(), bytes.size());
           in.held_size = static_cast<std::uint8_t>(bytes.size());
           continue;
         }
       }
       if (in.encoding == input_encoding::utf8) {
-        made = bytes.copy(in.buffer.data(), bytes.size());
+        std::memcpy(in.buffer.data(), bytes.data(), bytes.size());
+        made = bytes.size();
       } else {
         made = decode_into_buffer(in, bytes);
       }
@@ -256,6 +269,13 @@ void open_reader(line_reader& in, std::string_view text) {
   reset(in);
   in.fd = -1;
   in.memory = text;
+}
+
+failure read_failure(const line_reader& in) {
+  if (!in.failed) {
+    return {};
+  }
+  return {"cannot read standard input", in.error};
 }
 
 read_status refill(line_reader& in, output_channel& out) {
