@@ -17,8 +17,14 @@ namespace passmint {
 outcome write_passwords(const command_request& request, output_channel& out,
                         keystream_generator& generator);
 
-// Writes "16 characters: 95.4 bits", the strength of each password the
-// request makes, as a line on standard error. A failure to write it is not
+// Writes request.count passphrases of request.passphrase, one per line,
+// drawn with `generator`, as write_passwords writes passwords.
+outcome write_passphrases(const command_request& request, output_channel& out,
+                          keystream_generator& generator);
+
+// Writes "16 characters: 95.4 bits" or "6 words: 77.5 bits", the strength
+// of each password or passphrase the request makes, as a line on standard
+// error. A failure to write it is not
 // reported: it would go to the same place.
 void report_strength(const command_request& request);
 

@@ -13,6 +13,7 @@ namespace passmint {
 
 const std::string_view help_text =
     "Usage: passmint [OPTION]... LENGTH\n"
+    "       passmint [OPTION]... -w WORDS\n"
     "       passmint\n"
     "Make strong random passwords of LENGTH characters, from 6 to 50:\n"
     "lowercase and uppercase letters, digits and punctuation in the shares\n"
@@ -22,12 +23,18 @@ const std::string_view help_text =
     "  -n, --count=COUNT    make COUNT passwords, one per line (default 1)\n"
     "      --symbols=SET    take the punctuation from SET, for example\n"
     "                       --symbols='!#%+-=@_' (default: all 32 marks)\n"
+    "  -w, --words=WORDS    make passphrases of WORDS distinct words\n"
+    "                       (3 to 20) from the EFF's word list instead\n"
+    "      --separator=SEP  join the words with SEP: up to 8 printable\n"
+    "                       ASCII characters but letters (default -)\n"
+    "      --capitalize     begin each word with an uppercase letter\n"
+    "      --with-digit     put a digit after one of the words\n"
     "  -v, --verbose        write the passwords' strength in bits to\n"
     "                       standard error\n"
     "  -h, --help           show this help and exit (also /?)\n"
     "  -V, --version        show the versions and exit\n"
     "\n"
-    "LENGTH and COUNT may be written with digits of any script.\n"
+    "LENGTH, COUNT and WORDS may be written with digits of any script.\n"
     "\n"
     "Exit status: 0 on success, 1 when the entropy source, standard input\n"
     "or standard output fails, 2 for a usage error.\n"
@@ -93,7 +100,17 @@ command_request refusal(std::string_view before, std::string_view argument,
 }
 
 // What an option does.
-enum class option_effect { count, symbols, verbose, help, version };
+enum class option_effect {
+  count,
+  symbols,
+  words,
+  separator,
+  capitalize,
+  with_digit,
+  verbose,
+  help,
+  version,
+};
 
 struct option {
   char letter;             // its short form after '-', or '\0'
@@ -105,6 +122,10 @@ struct option {
 constexpr option options[] = {
     {'n', "count", "a count", option_effect::count},
     {'\0', "symbols", "a set of symbols", option_effect::symbols},
+    {'w', "words", "a number of words", option_effect::words},
+    {'\0', "separator", "a separator", option_effect::separator},
+    {'\0', "capitalize", "", option_effect::capitalize},
+    {'\0', "with-digit", "", option_effect::with_digit},
     {'v', "verbose", "", option_effect::verbose},
     {'h', "help", "", option_effect::help},
     {'V', "version", "", option_effect::version},
@@ -143,11 +164,14 @@ const option* option_lettered(char letter) {
   return nullptr;
 }
 
-// The arguments as given, before LENGTH, COUNT and the set are judged.
+// The arguments as given, before their values are judged.
 struct given_arguments {
   std::string_view length;  // data() is null when not given
   std::string_view count;
+  std::string_view words;
   bool symbols = false;
+  // The last option given that shapes passphrases only, or null.
+  const option* passphrase_option = nullptr;
 };
 
 // Takes an option and its value. Returns true when it settles the request
@@ -162,6 +186,21 @@ bool take(const option& o, std::string_view value, command_request& request,
       request.symbols = value;
       given.symbols = true;
       return false;
+    case option_effect::words:
+      given.words = value;
+      return false;
+    case option_effect::separator:
+      request.passphrase.separator = value;
+      given.passphrase_option = &o;
+      return false;
+    case option_effect::capitalize:
+      request.passphrase.capitalize = true;
+      given.passphrase_option = &o;
+      return false;
+    case option_effect::with_digit:
+      request.passphrase.with_digit = true;
+      given.passphrase_option = &o;
+      return false;
     case option_effect::verbose:
       request.verbose = true;
       return false;
@@ -175,8 +214,13 @@ bool take(const option& o, std::string_view value, command_request& request,
   return false;
 }
 
-// Checks LENGTH, COUNT and the symbol set once all arguments are read.
-command_request checked(command_request request, const given_arguments& given) {
+// The request with LENGTH read into it, or a refusal.
+command_request with_length(command_request request,
+                            const given_arguments& given) {
+  if (given.passphrase_option != nullptr) {
+    return refusal("option --", given.passphrase_option->name, shown::bare,
+                   " goes only with --words");
+  }
   const length_verdict verdict = classify_length(given.length);
   if (verdict.kind == answer_kind::not_a_number) {
     return refusal("the length must be a number, not ", given.length,
@@ -187,52 +231,124 @@ command_request checked(command_request request, const given_arguments& given) {
                    shown::bare);
   }
   request.length = verdict.length;
-
-  if (given.count.data() != nullptr) {
-    const whole_number number = read_number(given.count);
-    if (!number.is_number) {
-      return refusal("the count must be a number, not ", given.count,
-                     shown::quoted);
-    }
-    if (number.negative || number.magnitude == 0) {
-      return refusal("the count must be at least 1, not ", given.count,
-                     shown::bare);
-    }
-    if (number.too_large) {
-      return refusal("the count must be at most 18446744073709551615, not ",
-                     given.count, shown::bare);
-    }
-    request.count = number.magnitude;
-  }
-
-  if (given.symbols) {
-    const std::string_view set = request.symbols;
-    if (set.empty()) {
-      return refusal("the symbol set is empty");
-    }
-    for (std::size_t i = 0; i < set.size(); ++i) {
-      if (punctuation_marks.find(set[i]) == std::string_view::npos) {
-        const std::size_t size =
-            utf8_sequence_size(static_cast<unsigned char>(set[i]));
-        return refusal("the symbol set may hold only ASCII punctuation, not ",
-                       part_of(set, i, size > 0 ? size : 1), shown::quoted);
-      }
-      if (set.find(set[i]) != i) {
-        return refusal("the symbol set holds ", part_of(set, i, 1),
-                       shown::quoted, " twice");
-      }
-    }
-    const auto needed =
-        static_cast<std::size_t>(class_counts_for(request.length).punctuation);
-    if (set.size() < needed) {
-      std::array<char, problem_size> problem{};
-      std::snprintf(problem.data(), problem.size(),
-                    "%d characters take %zu symbols, but the set has only %zu",
-                    request.length, needed, set.size());
-      return refusal(problem.data());
-    }
-  }
   request.action = command_action::passwords;
+  return request;
+}
+
+// The request with the number of words read into it and the separator
+// checked, or a refusal.
+command_request with_words(command_request request,
+                           const given_arguments& given) {
+  if (given.length.data() != nullptr) {
+    return refusal("give a length or --words, not both");
+  }
+  // The options that shape passwords only. (--symbols is the one so far.)
+  if (given.symbols) {
+    return refusal("option --symbols does not go with --words");
+  }
+  const whole_number number = read_number(given.words);
+  if (!number.is_number) {
+    return refusal("the number of words must be a number, not ", given.words,
+                   shown::quoted);
+  }
+  if (number.negative || number.too_large || number.magnitude < min_words ||
+      number.magnitude > max_words) {
+    return refusal("the number of words must be from 3 to 20, not ",
+                   given.words, shown::bare);
+  }
+  request.passphrase.words = static_cast<int>(number.magnitude);
+
+  const std::string_view separator = request.passphrase.separator;
+  const separator_problem problem = check_separator(separator);
+  if (problem == separator_problem::too_long) {
+    return refusal("the separator may be at most 8 characters, not ", separator,
+                   shown::quoted);
+  }
+  for (std::size_t i = 0; i < separator.size(); ++i) {
+    const separator_problem character =
+        check_separator(part_of(separator, i, 1));
+    if (character != separator_problem::none) {
+      const std::size_t size =
+          utf8_sequence_size(static_cast<unsigned char>(separator[i]));
+      return refusal(character == separator_problem::letter
+                         ? "the separator may hold no letter, not "
+                         : "the separator may hold only printable ASCII, not ",
+                     part_of(separator, i, size > 0 ? size : 1), shown::quoted);
+    }
+  }
+  request.action = command_action::passphrases;
+  return request;
+}
+
+// The request with COUNT read into it, or a refusal.
+command_request with_count(command_request request,
+                           const given_arguments& given) {
+  if (given.count.data() == nullptr) {
+    return request;
+  }
+  const whole_number number = read_number(given.count);
+  if (!number.is_number) {
+    return refusal("the count must be a number, not ", given.count,
+                   shown::quoted);
+  }
+  if (number.negative || number.magnitude == 0) {
+    return refusal("the count must be at least 1, not ", given.count,
+                   shown::bare);
+  }
+  if (number.too_large) {
+    return refusal("the count must be at most 18446744073709551615, not ",
+                   given.count, shown::bare);
+  }
+  request.count = number.magnitude;
+  return request;
+}
+
+// The request with the symbol set checked, or a refusal.
+command_request with_symbols(command_request request,
+                             const given_arguments& given) {
+  if (!given.symbols) {
+    return request;
+  }
+  const std::string_view set = request.symbols;
+  if (set.empty()) {
+    return refusal("the symbol set is empty");
+  }
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (punctuation_marks.find(set[i]) == std::string_view::npos) {
+      const std::size_t size =
+          utf8_sequence_size(static_cast<unsigned char>(set[i]));
+      return refusal("the symbol set may hold only ASCII punctuation, not ",
+                     part_of(set, i, size > 0 ? size : 1), shown::quoted);
+    }
+    if (set.find(set[i]) != i) {
+      return refusal("the symbol set holds ", part_of(set, i, 1), shown::quoted,
+                     " twice");
+    }
+  }
+  const auto needed =
+      static_cast<std::size_t>(class_counts_for(request.length).punctuation);
+  if (set.size() < needed) {
+    std::array<char, problem_size> problem{};
+    std::snprintf(problem.data(), problem.size(),
+                  "%d characters take %zu symbols, but the set has only %zu",
+                  request.length, needed, set.size());
+    return refusal(problem.data());
+  }
+  return request;
+}
+
+// Judges the values and how the options go together once all arguments are
+// read: a password's length or a passphrase's words, then the count, then
+// the symbol set; the first problem is the one named.
+command_request checked(command_request request, const given_arguments& given) {
+  const bool words = given.words.data() != nullptr;
+  for (auto* const step :
+       {words ? with_words : with_length, with_count, with_symbols}) {
+    request = step(request, given);
+    if (request.problem_length != 0) {
+      break;
+    }
+  }
   return request;
 }
 
@@ -333,9 +449,14 @@ command_request parse_command_line(std::span<const char* const> arguments) {
     }
   }
 
-  if (given.length.data() == nullptr) {
-    return options_given ? refusal("the length is missing")
-                         : request;  // the dialogue
+  if (given.length.data() == nullptr && given.words.data() == nullptr) {
+    if (!options_given) {
+      return request;  // the dialogue
+    }
+    // An option that shapes passphrases says more than a missing length.
+    if (given.passphrase_option == nullptr) {
+      return refusal("the length is missing");
+    }
   }
   return checked(request, given);
 }

@@ -8,16 +8,18 @@
 #include <span>
 #include <string_view>
 
+#include "composition/passphrase.h"
 #include "composition/password.h"
 
 namespace passmint {
 
 // What the arguments ask for.
 enum class command_action {
-  dialogue,   // no arguments: the console dialogue
-  passwords,  // LENGTH, with or without options
-  help,       // -h, --help, /?
-  version,    // -V, --version
+  dialogue,     // no arguments: the console dialogue
+  passwords,    // LENGTH, with or without options
+  passphrases,  // -w N, with or without options
+  help,         // -h, --help, /?
+  version,      // -V, --version
 };
 
 inline constexpr std::size_t problem_size = 256;
@@ -27,6 +29,7 @@ struct command_request {
   int length = 0;
   std::uint64_t count = 1;
   std::string_view symbols = punctuation_marks;
+  passphrase_settings passphrase{min_words};  // its words from -w
   bool verbose = false;
   // When the arguments make no sense: one line naming the problem, without
   // a line end, and the rest of the request is not to be used.
@@ -39,11 +42,14 @@ std::string_view problem_of(const command_request& request);
 
 // Reads the arguments that follow the program's name, in UTF-8. Options
 // come in any order before or after LENGTH; `--` ends them, and an argument
-// that reads as a number (-5) is never an option. -h, --help or --version
+// that reads as a number (-5) is never an option. With -w (passphrases)
+// LENGTH is not given, and the options that shape passwords are refused,
+// as are those that shape passphrases without -w. -h, --help or --version
 // wins over everything after it, and so does an argument that cannot be
-// read (an unknown option, one too many); the values of LENGTH, COUNT and
-// the set are judged once every argument is read, so `passmint 5 --help`
-// shows the help. An argument quoted in a problem shows every byte that is
+// read (an unknown option, one too many); the values of LENGTH, COUNT, the
+// set, the words and the separator, and which options go together, are
+// judged once every argument is read, so `passmint 5 --help` shows the
+// help. An argument quoted in a problem shows every byte that is
 // not part of a printable character as '?', so that it cannot act on the
 // terminal.
 command_request parse_command_line(std::span<const char* const> arguments);

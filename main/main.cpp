@@ -44,13 +44,16 @@ outcome perform() {
     case command_action::version:
       return write_version(out);
     case command_action::passwords:
+    case command_action::passphrases:
       if (const failure cause = seed_generator(generator); failed(cause)) {
         return {run_end::failed, cause};
       }
       if (request.verbose) {
         report_strength(request);
       }
-      return write_passwords(request, out, *generator);
+      return request.action == command_action::passwords
+                 ? write_passwords(request, out, *generator)
+                 : write_passphrases(request, out, *generator);
     case command_action::dialogue:
       if (const failure cause = route_interrupts_to_reads(); failed(cause)) {
         return {run_end::failed, cause};

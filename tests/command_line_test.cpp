@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace passmint {
@@ -18,6 +19,7 @@ struct command_case {
   std::uint64_t count = 1;
   std::string_view symbols = punctuation_marks;
   bool verbose = false;
+  passphrase_settings passphrase{min_words};  // with passphrases
 };
 
 // A command line refused, and the exact problem its usage error names.
@@ -46,6 +48,17 @@ void expect_command(const command_case& c) {
     EXPECT_EQ(request.symbols, c.symbols) << arguments;
     EXPECT_EQ(request.verbose, c.verbose) << arguments;
   }
+  if (c.action == command_action::passphrases) {
+    EXPECT_EQ(request.count, c.count) << arguments;
+    EXPECT_EQ(request.verbose, c.verbose) << arguments;
+    EXPECT_EQ(request.passphrase.words, c.passphrase.words) << arguments;
+    EXPECT_EQ(request.passphrase.separator, c.passphrase.separator)
+        << arguments;
+    EXPECT_EQ(request.passphrase.capitalize, c.passphrase.capitalize)
+        << arguments;
+    EXPECT_EQ(request.passphrase.with_digit, c.passphrase.with_digit)
+        << arguments;
+  }
 }
 
 void expect_refusal(const refused_case& c) {
@@ -54,6 +67,15 @@ void expect_refusal(const refused_case& c) {
 }
 
 constexpr auto passwords = command_action::passwords;
+constexpr auto passphrases = command_action::passphrases;
+
+// A passphrase request: -w's words and the options that shape them.
+command_case passphrase_case(std::vector<const char*> arguments,
+                             passphrase_settings settings,
+                             std::uint64_t count = 1, bool verbose = false) {
+  return {std::move(arguments), passphrases, 0,       count,
+          punctuation_marks,    verbose,     settings};
+}
 
 TEST(CommandLine, ReadsEveryFormOfTheOptions) {
   const command_case cases[] = {
@@ -93,6 +115,19 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
       {{"16", "--help"}, command_action::help},
       {{"--version", "--bogus"}, command_action::version},
       {{"-vh"}, command_action::help},
+      // Passphrases: -w instead of LENGTH, and what shapes them.
+      passphrase_case({"-w", "6"}, {6}),
+      passphrase_case({"-w6"}, {6}),
+      passphrase_case({"--words=3"}, {3}),
+      passphrase_case({"--words", "\u0662\u0660"}, {20}),
+      passphrase_case({"-vn", "4", "-w", "6"}, {6}, 4, true),
+      passphrase_case({"-w", "5", "--capitalize", "--with-digit"},
+                      {5, "-", true, true}),
+      passphrase_case({"--separator= ", "-w", "6"}, {6, " "}),
+      passphrase_case({"--separator=", "-w", "6"}, {6, ""}),
+      passphrase_case({"--separator", "~!@#$%^&", "-w", "6"}, {6, "~!@#$%^&"}),
+      passphrase_case({"--separator=7", "--with-digit", "-w", "6"},
+                      {6, "7", false, true}),
   };
   for (const command_case& c : cases) {
     expect_command(c);
@@ -156,6 +191,35 @@ TEST(CommandLine, NamesEachUsageError) {
        "50 characters take 10 symbols, but the set has only 9"},
       // The first problem is the one named.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      // Passphrases.
+      {{"-w", "2"}, "the number of words must be from 3 to 20, not 2"},
+      {{"-w", "21"}, "the number of words must be from 3 to 20, not 21"},
+      {{"-w", "-6"}, "the number of words must be from 3 to 20, not -6"},
+      {{"-w", "99999999999999999999"},
+       "the number of words must be from 3 to 20, not 99999999999999999999"},
+      {{"-w", "six"}, "the number of words must be a number, not 'six'"},
+      {{"-w"}, "option -w needs a number of words"},
+      {{"--words"}, "option --words needs a number of words"},
+      {{"-w", "6", "--separator"}, "option --separator needs a separator"},
+      {{"-w", "6", "--capitalize=yes"}, "option --capitalize takes no value"},
+      {{"-w", "6", "16"}, "give a length or --words, not both"},
+      {{"16", "-w", "6"}, "give a length or --words, not both"},
+      {{"-w", "6", "--", "--capitalize"}, "give a length or --words, not both"},
+      {{"-w", "6", "--symbols=!#$"},
+       "option --symbols does not go with --words"},
+      {{"--separator=.", "16"}, "option --separator goes only with --words"},
+      {{"--capitalize", "16"}, "option --capitalize goes only with --words"},
+      {{"--with-digit", "-n", "2"},
+       "option --with-digit goes only with --words"},
+      {{"-w", "6", "--separator=-x-"},
+       "the separator may hold no letter, not 'x'"},
+      {{"-w", "6", "--separator=\t"},
+       "the separator may hold only printable ASCII, not '?'"},
+      {{"-w", "6", "--separator=\u20ac"},
+       "the separator may hold only printable ASCII, not '\u20ac'"},
+      {{"-w", "6", "--separator=123456789"},
+       "the separator may be at most 8 characters, not '123456789'"},
+      {{"-w", "6", "-n", "0"}, "the count must be at least 1, not 0"},
   };
   for (const refused_case& c : cases) {
     expect_refusal(c);

@@ -19,15 +19,6 @@
 namespace passmint {
 namespace {
 
-// The compiled list, in its order.
-std::vector<std::string_view> compiled_words() {
-  std::vector<std::string_view> words;
-  for (std::uint32_t i = 0; i < word_count; ++i) {
-    words.push_back(word_at(i));
-  }
-  return words;
-}
-
 TEST(WordList, IsTheEffListWithoutItsHyphenatedWords) {
   std::ifstream file(PASSMINT_WORD_LIST_PATH);
   ASSERT_TRUE(file) << "cannot read " << PASSMINT_WORD_LIST_PATH;
@@ -91,64 +82,6 @@ TEST(Separator, IsPrintableAsciiWithoutLettersUpToEightCharacters) {
   }
 }
 
-// Reads a text back as a passphrase of `settings` in every way the word
-// list allows: distinct words of `list` (ascending), capitalised if asked,
-// joined by the separator, and one digit after one of the words if asked.
-// Every word of the list is tried at every place, so it finds every reading
-// there is, whatever composed the text.
-struct passphrase_reader {
-  const passphrase_settings& settings;
-  std::span<const std::string_view> list;
-  std::vector<std::string> taken;  // the words read so far
-};
-
-// How many readings `rest` has after the words already taken, and after the
-// digit if `digit_read`.
-std::uint64_t readings(passphrase_reader& reader, std::string_view rest,
-                       bool digit_read) {
-  const passphrase_settings& settings = reader.settings;
-  if (reader.taken.size() == static_cast<std::size_t>(settings.words)) {
-    return rest.empty() && digit_read == settings.with_digit ? 1 : 0;
-  }
-  if (!reader.taken.empty()) {
-    if (!rest.starts_with(settings.separator)) {
-      return 0;
-    }
-    rest.remove_prefix(settings.separator.size());
-  }
-  std::uint64_t found = 0;
-  for (std::size_t length = 1; length <= rest.size(); ++length) {
-    std::string word(rest.substr(0, length));
-    if (settings.capitalize) {
-      if (class_of(word[0]) != char_class::uppercase) {
-        return 0;
-      }
-      word[0] = static_cast<char>(word[0] - 'A' + 'a');
-    }
-    if (!std::binary_search(reader.list.begin(), reader.list.end(), word) ||
-        std::find(reader.taken.begin(), reader.taken.end(), word) !=
-            reader.taken.end()) {
-      continue;
-    }
-    reader.taken.push_back(word);
-    const std::string_view after = rest.substr(length);
-    found += readings(reader, after, digit_read);
-    if (settings.with_digit && !digit_read && !after.empty() &&
-        class_of(after[0]) == char_class::digit) {
-      found += readings(reader, after.substr(1), true);
-    }
-    reader.taken.pop_back();
-  }
-  return found;
-}
-
-std::uint64_t readings(std::string_view text,
-                       const passphrase_settings& settings,
-                       std::span<const std::string_view> list) {
-  passphrase_reader reader{settings, list, {}};
-  return readings(reader, text, false);
-}
-
 TEST(Passphrase, ReadsBackOneWayWhateverTheSeparator) {
   // Each kind of separator that compose_passphrase's reasoning tells apart:
   // marks, a space, none at all, digits (with the digit too), the longest,
@@ -165,12 +98,11 @@ TEST(Passphrase, ReadsBackOneWayWhateverTheSeparator) {
       {5, ".", false, true},
       {max_words, "-_-_-_-_", true, true},
   };
-  const std::vector<std::string_view> list = compiled_words();
   keystream_generator generator{numbered_key(22)};
   for (const passphrase_settings& row : rows) {
     for (int round = 0; round < 300; ++round) {
       const passphrase_text text = compose_passphrase(row, generator);
-      ASSERT_EQ(readings(text.view(), row, list), 1U)
+      ASSERT_EQ(passphrase_readings(text.view(), row), 1U)
           << text.view() << " read other than one way";
     }
   }
@@ -180,11 +112,11 @@ TEST(Passphrase, ReaderFindsEveryReading) {
   // In a list where a word begins another, glued words can read two ways:
   // ab|cab and abc|ab.
   const std::string_view list[] = {"ab", "abc", "cab"};
-  EXPECT_EQ(readings("abcab", {2, ""}, list), 2U);
-  EXPECT_EQ(readings("ab-cab", {2, "-"}, list), 1U);
-  EXPECT_EQ(readings("ab-ab", {2, "-"}, list), 0U);  // a word twice
-  EXPECT_EQ(readings("Ab-Cab3", {2, "-", true, true}, list), 1U);
-  EXPECT_EQ(readings("Ab-cab3", {2, "-", true, true}, list), 0U);
+  EXPECT_EQ(passphrase_readings("abcab", {2, ""}, list), 2U);
+  EXPECT_EQ(passphrase_readings("ab-cab", {2, "-"}, list), 1U);
+  EXPECT_EQ(passphrase_readings("ab-ab", {2, "-"}, list), 0U);  // a word twice
+  EXPECT_EQ(passphrase_readings("Ab-Cab3", {2, "-", true, true}, list), 1U);
+  EXPECT_EQ(passphrase_readings("Ab-cab3", {2, "-", true, true}, list), 0U);
 }
 
 // Yields the words it is given, in turn.

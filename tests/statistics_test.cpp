@@ -362,22 +362,61 @@ void tally_passphrase(passphrase_tally& tally, std::string_view text) {
   }
 }
 
+// A tally of no passphrases yet.
+passphrase_tally empty_tally(const passphrase_settings& settings) {
+  const auto words = static_cast<std::size_t>(settings.words);
+  return {settings,
+          0,
+          0,
+          {},
+          std::vector<std::int64_t>(words * word_count),
+          std::vector<std::int64_t>(words * word_count),
+          std::vector<std::int64_t>(words * digit_values)};
+}
+
 // `count` passphrases of `settings` from compose_passphrase.
 template <std::uniform_random_bit_generator G>
 passphrase_tally tally_passphrases(const passphrase_settings& settings,
                                    int count, G& generator) {
-  const auto words = static_cast<std::size_t>(settings.words);
-  passphrase_tally tally{settings,
-                         0,
-                         0,
-                         {},
-                         std::vector<std::int64_t>(words * word_count),
-                         std::vector<std::int64_t>(words * word_count),
-                         std::vector<std::int64_t>(words * digit_values)};
+  passphrase_tally tally = empty_tally(settings);
   for (int drawn = 0; drawn < count; ++drawn) {
     const passphrase_text text = compose_passphrase(settings, generator);
     tally_passphrase(tally, text.view());
   }
+  return tally;
+}
+
+// `count` passphrases of `settings` as the command writes them
+// (`passmint -w N -n COUNT`), read back line by line, a part at a time so
+// that the text of millions need not be held at once.
+passphrase_tally tally_passphrase_stream(const passphrase_settings& settings,
+                                         int count,
+                                         keystream_generator& generator) {
+  constexpr int part = 100000;
+  const std::size_t longest_line =
+      static_cast<std::size_t>(settings.words) *
+          (longest_word_length + settings.separator.size()) +
+      2;
+  std::vector<char> written(part * longest_line);
+  command_request request;
+  request.action = command_action::passphrases;
+  request.passphrase = settings;
+  const auto out = std::make_unique<output_channel>();
+  passphrase_tally tally = empty_tally(settings);
+  for (int done = 0; done < count; done += part) {
+    request.count = static_cast<std::uint64_t>(std::min(part, count - done));
+    open_writer(*out, written);
+    EXPECT_EQ(write_passphrases(request, *out, generator).end,
+              run_end::succeeded);
+    std::string_view lines = flushed_text(*out);
+    while (!lines.empty()) {
+      const std::size_t end = lines.find('\n');
+      tally_passphrase(tally, lines.substr(0, end));
+      lines.remove_prefix(end == std::string_view::npos ? lines.size()
+                                                        : end + 1);
+    }
+  }
+  EXPECT_EQ(tally.passphrases, count);
   return tally;
 }
 
@@ -637,13 +676,15 @@ TEST(StreamStatistics, PasswordsOfTheCommandAreUniform) {
          }));
 }
 
-// Passphrases of the fewest words and separator marks, and of the most
-// words with capitals and the digit, the digit's places and values among
-// what is checked.
+// Passphrases of six words as the command streams them
+// (`passmint -w 6 -n COUNT`), and of the most words with capitals and the
+// digit, composed one at a time, the digit's places and values among what
+// is checked.
 struct passphrase_sample {
   const char* name;
   passphrase_settings settings;
   int count;
+  bool streamed;
 };
 
 class PassphraseStatistics
@@ -652,19 +693,26 @@ class PassphraseStatistics
 TEST_P(PassphraseStatistics, WordsAndDigitsAreUniform) {
   const passphrase_sample& sample = GetParam();
   keystream_generator& generator = system_generator();
-  report(sample.name, std::to_string(sample.count) + " passphrases",
+  report(sample.name,
+         std::to_string(sample.count) + " passphrases " +
+             (sample.streamed ? "streamed" : "composed"),
          survey_sample(sample.name, [&sample, &generator] {
-           return tally_passphrases(sample.settings, sample.count, generator);
+           return sample.streamed
+                      ? tally_passphrase_stream(sample.settings, sample.count,
+                                                generator)
+                      : tally_passphrases(sample.settings, sample.count,
+                                          generator);
          }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, PassphraseStatistics,
     ::testing::Values(
-        passphrase_sample{"six_words", {6}, passphrases_per_sample},
+        passphrase_sample{"six_words", {6}, passphrases_per_sample, true},
         passphrase_sample{"twenty_words_with_capitals_and_a_digit",
                           {max_words, "-", true, true},
-                          passphrases_per_sample / 8}),
+                          passphrases_per_sample / 8,
+                          false}),
     [](const ::testing::TestParamInfo<passphrase_sample>& sample) {
       return std::string(sample.param.name);
     });
