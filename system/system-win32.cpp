@@ -118,9 +118,6 @@ void end_read() {
 }
 
 HANDLE handle_of(int fd) {
-  constexpr int standard_input = 0;
-  constexpr int standard_output = 1;
-  constexpr int standard_error = 2;
   switch (fd) {
     case standard_input:
       return GetStdHandle(STD_INPUT_HANDLE);
@@ -484,7 +481,7 @@ void report_failure(const failure& cause) {
   }
   append(windows_line_end);
   system_error ignored = 0;
-  write_output(2, line.data(), size, ignored);
+  write_output(standard_error, line.data(), size, ignored);
 }
 
 void end_as_interrupted() { ExitProcess(control_c_exit); }

@@ -25,7 +25,7 @@ namespace passmint::e2e {
 namespace {
 
 constexpr std::string_view hint = "Try 'passmint --help'.\n";
-const std::string exited_normally = describe_status(0);
+const std::string exited_normally = exited_with(0);
 
 // What a run must write on standard output.
 enum class output_kind {
@@ -118,8 +118,8 @@ class Command : public testing::TestWithParam<command_case> {};
 
 TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   const command_case& c = GetParam();
-  if (c.linux_only && runs_windows_program()) {
-    GTEST_SKIP() << "a Linux fault or signal";
+  if (c.linux_only) {
+    PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a fault or a signal");
   }
   launch_options options = c.setting;
   options.arguments = c.arguments;
@@ -161,8 +161,8 @@ launch_options failing(long system_call, int error) {
   return options;
 }
 
-const std::string exited_with_usage_error = describe_status(2 << 8);
-const std::string exited_with_failure = describe_status(1 << 8);
+const std::string exited_with_usage_error = exited_with(2);
+const std::string exited_with_failure = exited_with(1);
 const std::string no_room =
     "passmint: cannot write to standard output: No space left on device\n";
 
@@ -347,17 +347,13 @@ TEST(CommandStream, EndsQuietlyWhenItsReaderStopsEarly) {
   EXPECT_TRUE(read_to_end(child.errors, errors));
   EXPECT_EQ(errors, "");
   EXPECT_EQ(describe_status(finish(child)),
-            runs_windows_program()
-                ? exited_normally
-                : "killed by signal " + std::to_string(SIGPIPE));
+            runs_windows_program() ? exited_normally : killed_by(SIGPIPE));
 }
 
 // Ctrl-C stops a long stream: the command does not hold interrupts back as
 // the dialogue does between its prompts.
 TEST(CommandStream, StopsAtAnInterrupt) {
-  if (runs_windows_program()) {
-    GTEST_SKIP() << "a Linux signal";
-  }
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a signal");
   launch_options options = writing_to("/dev/null");
   options.arguments = {"-n", "100000000000", "16"};
   child_process child = start_program(options);

@@ -556,4 +556,12 @@ std::string describe_status(int status) {
   return "ended oddly: " + std::to_string(status);
 }
 
+std::string exited_with(int code) {
+  return "exited with " + std::to_string(code);
+}
+
+std::string killed_by(int signal_number) {
+  return "killed by signal " + std::to_string(signal_number);
+}
+
 }  // namespace passmint::e2e

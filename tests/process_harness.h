@@ -118,6 +118,15 @@ bool has_launcher();
 // it the same way.
 bool runs_windows_program();
 
+// Skips the running test when the program under test is the Windows build,
+// for what only Linux has: a pseudo-terminal, /proc, seccomp, resource
+// limits, signals. (The Windows build's own faults and console are tested
+// under Wine by tests/windows_*_test.sh.)
+#define PASSMINT_SKIP_FOR_WINDOWS_PROGRAM(what)   \
+  if (!::passmint::e2e::runs_windows_program()) { \
+  } else                                          \
+    GTEST_SKIP() << "Linux only: " << (what)
+
 // Writes all of `text`; false once the reader has gone.
 bool write_all(int fd, std::string_view text);
 
@@ -159,6 +168,11 @@ long peak_resident_kib(pid_t pid);
 
 // "exited with N" or "killed by signal N", for readable expectations.
 std::string describe_status(int status);
+
+// What describe_status gives for an exit with `code`, and for an end by
+// `signal_number`.
+std::string exited_with(int code);
+std::string killed_by(int signal_number);
 
 }  // namespace passmint::e2e
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
-// Draws passwords by the million with the run-wide generator and
-// holds their statistics to what a uniform choice gives exactly: which
-// characters a class uses, which class stands at each position, and which
-// classes stand next to each other. Each chi-square must stay below the
-// value a uniform draw exceeds with probability 1e-6, or, having gone over
+// Draws passwords by the million with a generator keyed from the system, as
+// the program's is, and holds their statistics to what a uniform choice gives
+// exactly: which characters a class uses, which class stands at each position,
+// and which classes stand next to each other. Each chi-square must stay below
+// the value a uniform draw exceeds with probability 1e-6, or, having gone over
 // it, stay below it in a second, fresh sample; a draw biased the way
 // `byte % range` is biased must exceed it in both.
 

@@ -38,7 +38,7 @@ const strength_case strength_cases[] = {
     {50, {15, 15, 10, 10}, 285.91384788647},
 };
 
-TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
+TEST(Strength, MatchesCountsWorkedOutByHand) {
   for (const strength_case& c : strength_cases) {
     SCOPED_TRACE(c.n);
     const class_counts counts = class_counts_for(c.n);
@@ -50,7 +50,7 @@ TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
   }
 }
 
-TEST(StrengthTest, FollowsTheSizeOfThePunctuationSet) {
+TEST(Strength, FollowsTheSizeOfThePunctuationSet) {
   // Sixteen characters take three punctuation marks: C(32, 3) = 4960 ways
   // from all 32, C(8, 3) = 56 from a set of eight.
   EXPECT_NEAR(password_bits(16) - password_bits(16, 8),
@@ -76,14 +76,14 @@ const passphrase_strength_case passphrase_strength_cases[] = {
     {20, true, 266.08996118876036},
 };
 
-TEST(StrengthTest, PassphrasesMatchCountsWorkedOutExactly) {
+TEST(Strength, PassphrasesMatchCountsWorkedOutExactly) {
   for (const passphrase_strength_case& c : passphrase_strength_cases) {
     SCOPED_TRACE(c.words);
     EXPECT_NEAR(passphrase_bits(c.words, c.with_digit), c.bits, 1e-9);
   }
 }
 
-TEST(StrengthTest, GrowsWithEveryCharacter) {
+TEST(Strength, GrowsWithEveryCharacter) {
   for (int n = min_length + 1; n <= max_length; ++n) {
     SCOPED_TRACE(n);
     EXPECT_GT(password_bits(n), password_bits(n - 1));
@@ -109,7 +109,7 @@ std::vector<std::string> manual_tables(const std::string& page) {
   return tables;
 }
 
-TEST(StrengthTest, ManualShowsTheTablesTheCodeRenders) {
+TEST(Strength, ManualShowsTheTablesTheCodeRenders) {
   std::ifstream file(PASSMINT_MANUAL_PATH);
   ASSERT_TRUE(file) << "cannot read " << PASSMINT_MANUAL_PATH;
   std::ostringstream page;

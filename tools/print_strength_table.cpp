@@ -2,10 +2,10 @@
 // Prints one of the manual page's strength tables (from .TS to .TE), so
 // that the page can be brought up to date whenever the composition changes:
 // the passwords' table, or with the argument `words` the passphrases'.
-#include "composition/strength_table.h"
-
 #include <cstdio>
 #include <string_view>
+
+#include "composition/strength_table.h"
 
 int main(int argc, char** argv) {
   const bool words = argc > 1 && std::string_view(argv[1]) == "words";
