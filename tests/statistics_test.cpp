@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -686,6 +687,10 @@ struct passphrase_sample {
   int count;
   bool streamed;
 };
+
+void PrintTo(const passphrase_sample& sample, std::ostream* out) {
+  *out << sample.name;
+}
 
 class PassphraseStatistics
     : public ::testing::TestWithParam<passphrase_sample> {};
