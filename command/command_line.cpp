@@ -214,55 +214,62 @@ bool take(const option& o, std::string_view value, command_request& request,
   return false;
 }
 
-// The request with LENGTH read into it, or a refusal.
-command_request with_length(command_request request,
-                            const given_arguments& given) {
+// Each check below reads a value into the request, or makes the request a
+// refusal naming what is wrong with it.
+
+// LENGTH, for passwords.
+void check_length(command_request& request, const given_arguments& given) {
   if (given.passphrase_option != nullptr) {
-    return refusal("option --", given.passphrase_option->name, shown::bare,
-                   " goes only with --words");
+    request = refusal("option --", given.passphrase_option->name, shown::bare,
+                      " goes only with --words");
+    return;
   }
   const length_verdict verdict = classify_length(given.length);
   if (verdict.kind == answer_kind::not_a_number) {
-    return refusal("the length must be a number, not ", given.length,
-                   shown::quoted);
+    request = refusal("the length must be a number, not ", given.length,
+                      shown::quoted);
+    return;
   }
   if (verdict.kind != answer_kind::accepted) {
-    return refusal("the length must be from 6 to 50, not ", given.length,
-                   shown::bare);
+    request = refusal("the length must be from 6 to 50, not ", given.length,
+                      shown::bare);
+    return;
   }
   request.length = verdict.length;
   request.action = command_action::passwords;
-  return request;
 }
 
-// The request with the number of words read into it and the separator
-// checked, or a refusal.
-command_request with_words(command_request request,
-                           const given_arguments& given) {
+// The number of words and the separator, for passphrases.
+void check_words(command_request& request, const given_arguments& given) {
   if (given.length.data() != nullptr) {
-    return refusal("give a length or --words, not both");
+    request = refusal("give a length or --words, not both");
+    return;
   }
   // The options that shape passwords only. (--symbols is the one so far.)
   if (given.symbols) {
-    return refusal("option --symbols does not go with --words");
+    request = refusal("option --symbols does not go with --words");
+    return;
   }
   const whole_number number = read_number(given.words);
   if (!number.is_number) {
-    return refusal("the number of words must be a number, not ", given.words,
-                   shown::quoted);
+    request = refusal("the number of words must be a number, not ", given.words,
+                      shown::quoted);
+    return;
   }
   if (number.negative || number.too_large || number.magnitude < min_words ||
       number.magnitude > max_words) {
-    return refusal("the number of words must be from 3 to 20, not ",
-                   given.words, shown::bare);
+    request = refusal("the number of words must be from 3 to 20, not ",
+                      given.words, shown::bare);
+    return;
   }
   request.passphrase.words = static_cast<int>(number.magnitude);
 
   const std::string_view separator = request.passphrase.separator;
   const separator_problem problem = check_separator(separator);
   if (problem == separator_problem::too_long) {
-    return refusal("the separator may be at most 8 characters, not ", separator,
-                   shown::quoted);
+    request = refusal("the separator may be at most 8 characters, not ",
+                      separator, shown::quoted);
+    return;
   }
   for (std::size_t i = 0; i < separator.size(); ++i) {
     const separator_problem character =
@@ -270,59 +277,63 @@ command_request with_words(command_request request,
     if (character != separator_problem::none) {
       const std::size_t size =
           utf8_sequence_size(static_cast<unsigned char>(separator[i]));
-      return refusal(character == separator_problem::letter
-                         ? "the separator may hold no letter, not "
-                         : "the separator may hold only printable ASCII, not ",
-                     part_of(separator, i, size > 0 ? size : 1), shown::quoted);
+      request =
+          refusal(character == separator_problem::letter
+                      ? "the separator may hold no letter, not "
+                      : "the separator may hold only printable ASCII, not ",
+                  part_of(separator, i, size > 0 ? size : 1), shown::quoted);
+      return;
     }
   }
   request.action = command_action::passphrases;
-  return request;
 }
 
-// The request with COUNT read into it, or a refusal.
-command_request with_count(command_request request,
-                           const given_arguments& given) {
+// COUNT.
+void check_count(command_request& request, const given_arguments& given) {
   if (given.count.data() == nullptr) {
-    return request;
+    return;
   }
   const whole_number number = read_number(given.count);
   if (!number.is_number) {
-    return refusal("the count must be a number, not ", given.count,
-                   shown::quoted);
+    request =
+        refusal("the count must be a number, not ", given.count, shown::quoted);
+    return;
   }
   if (number.negative || number.magnitude == 0) {
-    return refusal("the count must be at least 1, not ", given.count,
-                   shown::bare);
+    request =
+        refusal("the count must be at least 1, not ", given.count, shown::bare);
+    return;
   }
   if (number.too_large) {
-    return refusal("the count must be at most 18446744073709551615, not ",
-                   given.count, shown::bare);
+    request = refusal("the count must be at most 18446744073709551615, not ",
+                      given.count, shown::bare);
+    return;
   }
   request.count = number.magnitude;
-  return request;
 }
 
-// The request with the symbol set checked, or a refusal.
-command_request with_symbols(command_request request,
-                             const given_arguments& given) {
+// The symbol set.
+void check_symbols(command_request& request, const given_arguments& given) {
   if (!given.symbols) {
-    return request;
+    return;
   }
   const std::string_view set = request.symbols;
   if (set.empty()) {
-    return refusal("the symbol set is empty");
+    request = refusal("the symbol set is empty");
+    return;
   }
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (punctuation_marks.find(set[i]) == std::string_view::npos) {
       const std::size_t size =
           utf8_sequence_size(static_cast<unsigned char>(set[i]));
-      return refusal("the symbol set may hold only ASCII punctuation, not ",
-                     part_of(set, i, size > 0 ? size : 1), shown::quoted);
+      request = refusal("the symbol set may hold only ASCII punctuation, not ",
+                        part_of(set, i, size > 0 ? size : 1), shown::quoted);
+      return;
     }
     if (set.find(set[i]) != i) {
-      return refusal("the symbol set holds ", part_of(set, i, 1), shown::quoted,
-                     " twice");
+      request = refusal("the symbol set holds ", part_of(set, i, 1),
+                        shown::quoted, " twice");
+      return;
     }
   }
   const auto needed =
@@ -332,24 +343,22 @@ command_request with_symbols(command_request request,
     std::snprintf(problem.data(), problem.size(),
                   "%d characters take %zu symbols, but the set has only %zu",
                   request.length, needed, set.size());
-    return refusal(problem.data());
+    request = refusal(problem.data());
   }
-  return request;
 }
 
 // Judges the values and how the options go together once all arguments are
 // read: a password's length or a passphrase's words, then the count, then
 // the symbol set; the first problem is the one named.
-command_request checked(command_request request, const given_arguments& given) {
+void check_values(command_request& request, const given_arguments& given) {
   const bool words = given.words.data() != nullptr;
-  for (auto* const step :
-       {words ? with_words : with_length, with_count, with_symbols}) {
-    request = step(request, given);
+  for (auto* const check :
+       {words ? check_words : check_length, check_count, check_symbols}) {
+    check(request, given);
     if (request.problem_length != 0) {
-      break;
+      return;
     }
   }
-  return request;
 }
 
 }  // namespace
@@ -458,7 +467,8 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       return refusal("the length is missing");
     }
   }
-  return checked(request, given);
+  check_values(request, given);
+  return request;
 }
 
 }  // namespace passmint
