@@ -11,9 +11,10 @@
 namespace passmint {
 
 std::string strength_table() {
+  // Too long to be sure of fitting the rest of a page: let it break.
   std::string table =
       ".TS\n"
-      "tab(|);\n"
+      "tab(|) nokeep;\n"
       "r r r r r r.\n"
       "length|lowercase|uppercase|digits|punctuation|bits\n"
       "_\n";
