@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "clipboard/clipboard.h"
 #include "composition/strength.h"
 #include "text/code_points.h"
 
@@ -15,7 +16,7 @@ PASSMINT_CLEARS_REGISTERS void write_password(const command_request& request,
                                               output_channel& out,
                                               keystream_generator& generator) {
   const password_text password =
-      compose_password(request.length, generator, request.symbols);
+      compose_password(request.length, generator, request.rules);
   write_line(out, password.view());
 }
 
@@ -24,6 +25,27 @@ PASSMINT_CLEARS_REGISTERS void write_passphrase(
     keystream_generator& generator) {
   const passphrase_text passphrase = compose_passphrase(settings, generator);
   write_line(out, passphrase.view());
+}
+
+// Puts `secret` on the clipboard and says so, naming it as `what`.
+outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
+                                  unsigned seconds) {
+  const failure cause = copy_to_clipboard(secret, seconds);
+  if (!cause.what.empty()) {
+    return {run_end::failed, cause};
+  }
+  std::array<char, 96> line{};
+  const int size = std::snprintf(
+      line.data(), line.size(),
+      "%s is on the clipboard, cleared in %u second%s%.*s", what, seconds,
+      seconds == 1 ? "" : "s", static_cast<int>(console_line_end().size()),
+      console_line_end().data());
+  if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
+    system_error ignored = 0;
+    write_output(standard_error, line.data(), static_cast<std::size_t>(size),
+                 ignored);
+  }
+  return {};
 }
 
 // How the command ends once everything is written.
@@ -53,6 +75,24 @@ outcome write_passphrases(const command_request& request, output_channel& out,
   return finish(out);
 }
 
+PASSMINT_CLEARS_REGISTERS outcome copy_secret(const command_request& request,
+                                              keystream_generator& generator) {
+  // "a password of 16 characters", "a passphrase of 6 words"
+  std::array<char, 48> what{};
+  if (request.action == command_action::passphrases) {
+    std::snprintf(what.data(), what.size(), "a passphrase of %d words",
+                  request.passphrase.words);
+    return copy_to_clipboard_and_say(
+        compose_passphrase(request.passphrase, generator).view(), what.data(),
+        request.copy_seconds);
+  }
+  std::snprintf(what.data(), what.size(), "a password of %d characters",
+                request.length);
+  return copy_to_clipboard_and_say(
+      compose_password(request.length, generator, request.rules).view(),
+      what.data(), request.copy_seconds);
+}
+
 void report_strength(const command_request& request) {
   const bool words = request.action == command_action::passphrases;
   const passphrase_settings& passphrase = request.passphrase;
@@ -61,7 +101,8 @@ void report_strength(const command_request& request) {
       line.data(), line.size(), "%d %s: %.1f bits%.*s",
       words ? passphrase.words : request.length, words ? "words" : "characters",
       words ? passphrase_bits(passphrase.words, passphrase.with_digit)
-            : password_bits(request.length, request.symbols.size()),
+            : password_bits(request.length, request.rules.pools,
+                            request.rules.letter_first),
       static_cast<int>(console_line_end().size()), console_line_end().data());
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;

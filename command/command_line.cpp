@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clipboard/clipboard.h"
 #include "composition/length.h"
 #include "text/code_points.h"
 #include "text/number.h"
@@ -12,23 +13,32 @@
 namespace passmint {
 
 const std::string_view help_text =
-    "Usage: passmint [OPTION]... LENGTH\n"
+    "Usage: passmint [OPTION]... [LENGTH [COUNT]]\n"
     "       passmint [OPTION]... -w WORDS\n"
     "       passmint\n"
-    "Make strong random passwords of LENGTH characters, from 6 to 50:\n"
-    "lowercase and uppercase letters, digits and punctuation in the shares\n"
-    "3:3:2:2, no character twice, in shuffled order. Without arguments,\n"
-    "passmint asks for a length, shows a password and offers another.\n"
+    "Make strong random passwords of LENGTH characters, from 6 to 50 (16\n"
+    "when options come without it): lowercase and uppercase letters, digits\n"
+    "and punctuation in the shares 3:3:2:2, no character twice, in shuffled\n"
+    "order. Without arguments, passmint asks for a length, shows a password\n"
+    "and offers another.\n"
     "\n"
     "  -n, --count=COUNT    make COUNT passwords, one per line (default 1)\n"
     "      --symbols=SET    take the punctuation from SET, for example\n"
     "                       --symbols='!#%+-=@_' (default: all 32 marks)\n"
+    "  -x, --exclude=CHARS  leave the characters of CHARS out\n"
+    "  -B, --exclude-similar\n"
+    "                       leave out characters easily taken for one\n"
+    "                       another: I l O ' ` | (the digits all stay)\n"
+    "      --letter-first   start with a letter\n"
     "  -w, --words=WORDS    make passphrases of WORDS distinct words\n"
     "                       (3 to 20) from the EFF's word list instead\n"
     "      --separator=SEP  join the words with SEP: up to 8 printable\n"
     "                       ASCII characters but letters (default -)\n"
     "      --capitalize     begin each word with an uppercase letter\n"
     "      --with-digit     put a digit after one of the words\n"
+    "  -c, --copy[=SECONDS] put the password on the clipboard instead, "
+    "unseen,\n"
+    "                       and clear it after SECONDS, 1 to 600 (default 45)\n"
     "  -v, --verbose        write the passwords' strength in bits to\n"
     "                       standard error\n"
     "  -h, --help           show this help and exit (also /?)\n"
@@ -103,10 +113,14 @@ command_request refusal(std::string_view before, std::string_view argument,
 enum class option_effect {
   count,
   symbols,
+  exclude,
+  exclude_similar,
+  letter_first,
   words,
   separator,
   capitalize,
   with_digit,
+  copy,
   verbose,
   help,
   version,
@@ -117,15 +131,21 @@ struct option {
   std::string_view name;   // its long form after "--"
   std::string_view value;  // what its value is ("a count"), or "" for none
   option_effect effect;
+  // A value that may be left out is given only attached: --copy=30, -c30.
+  bool value_optional = false;
 };
 
 constexpr option options[] = {
     {'n', "count", "a count", option_effect::count},
     {'\0', "symbols", "a set of symbols", option_effect::symbols},
+    {'x', "exclude", "the characters to leave out", option_effect::exclude},
+    {'B', "exclude-similar", "", option_effect::exclude_similar},
+    {'\0', "letter-first", "", option_effect::letter_first},
     {'w', "words", "a number of words", option_effect::words},
     {'\0', "separator", "a separator", option_effect::separator},
     {'\0', "capitalize", "", option_effect::capitalize},
     {'\0', "with-digit", "", option_effect::with_digit},
+    {'c', "copy", "seconds", option_effect::copy, true},
     {'v', "verbose", "", option_effect::verbose},
     {'h', "help", "", option_effect::help},
     {'V', "version", "", option_effect::version},
@@ -166,11 +186,18 @@ const option* option_lettered(char letter) {
 
 // The arguments as given, before their values are judged.
 struct given_arguments {
-  std::string_view length;  // data() is null when not given
-  std::string_view count;
-  std::string_view words;
-  bool symbols = false;
-  // The last option given that shapes passphrases only, or null.
+  std::string_view length;          // data() is null when not given
+  std::string_view count;           // with -n
+  std::string_view count_argument;  // after LENGTH
+  std::string_view symbols;
+  std::string_view excluded;
+  bool exclude_similar = false;
+  bool copy = false;
+  std::string_view copy_seconds;  // data() is null when not given
+  std::string_view words;         // with -w
+  // The last option given that shapes only passwords, or only
+  // passphrases; null when none was.
+  const option* password_option = nullptr;
   const option* passphrase_option = nullptr;
 };
 
@@ -183,8 +210,20 @@ bool take(const option& o, std::string_view value, command_request& request,
       given.count = value;
       return false;
     case option_effect::symbols:
-      request.symbols = value;
-      given.symbols = true;
+      given.symbols = value;
+      given.password_option = &o;
+      return false;
+    case option_effect::exclude:
+      given.excluded = value;
+      given.password_option = &o;
+      return false;
+    case option_effect::exclude_similar:
+      given.exclude_similar = true;
+      given.password_option = &o;
+      return false;
+    case option_effect::letter_first:
+      request.rules.letter_first = true;
+      given.password_option = &o;
       return false;
     case option_effect::words:
       given.words = value;
@@ -201,6 +240,10 @@ bool take(const option& o, std::string_view value, command_request& request,
       request.passphrase.with_digit = true;
       given.passphrase_option = &o;
       return false;
+    case option_effect::copy:
+      given.copy = true;
+      given.copy_seconds = value;
+      return false;
     case option_effect::verbose:
       request.verbose = true;
       return false;
@@ -214,151 +257,226 @@ bool take(const option& o, std::string_view value, command_request& request,
   return false;
 }
 
-// Each check below reads a value into the request, or makes the request a
-// refusal naming what is wrong with it.
-
-// LENGTH, for passwords.
-void check_length(command_request& request, const given_arguments& given) {
-  if (given.passphrase_option != nullptr) {
-    request = refusal("option --", given.passphrase_option->name, shown::bare,
-                      " goes only with --words");
-    return;
+// What a class of characters is called in a problem.
+std::string_view plural_of(character_class c) {
+  switch (c) {
+    case character_class::lowercase:
+      return "lowercase letters";
+    case character_class::uppercase:
+      return "uppercase letters";
+    case character_class::digit:
+      return "digits";
+    case character_class::punctuation:
+      return "symbols";
   }
-  const length_verdict verdict = classify_length(given.length);
-  if (verdict.kind == answer_kind::not_a_number) {
-    request = refusal("the length must be a number, not ", given.length,
-                      shown::quoted);
-    return;
-  }
-  if (verdict.kind != answer_kind::accepted) {
-    request = refusal("the length must be from 6 to 50, not ", given.length,
-                      shown::bare);
-    return;
-  }
-  request.length = verdict.length;
-  request.action = command_action::passwords;
+  return "";
 }
 
-// The number of words and the separator, for passphrases.
-void check_words(command_request& request, const given_arguments& given) {
-  if (given.length.data() != nullptr) {
-    request = refusal("give a length or --words, not both");
-    return;
-  }
-  // The options that shape passwords only. (--symbols is the one so far.)
-  if (given.symbols) {
-    request = refusal("option --symbols does not go with --words");
-    return;
-  }
-  const whole_number number = read_number(given.words);
-  if (!number.is_number) {
-    request = refusal("the number of words must be a number, not ", given.words,
-                      shown::quoted);
-    return;
-  }
-  if (number.negative || number.too_large || number.magnitude < min_words ||
-      number.magnitude > max_words) {
-    request = refusal("the number of words must be from 3 to 20, not ",
-                      given.words, shown::bare);
-    return;
-  }
-  request.passphrase.words = static_cast<int>(number.magnitude);
-
-  const std::string_view separator = request.passphrase.separator;
-  const separator_problem problem = check_separator(separator);
-  if (problem == separator_problem::too_long) {
-    request = refusal("the separator may be at most 8 characters, not ",
-                      separator, shown::quoted);
-    return;
-  }
-  for (std::size_t i = 0; i < separator.size(); ++i) {
-    const separator_problem character =
-        check_separator(part_of(separator, i, 1));
-    if (character != separator_problem::none) {
-      const std::size_t size =
-          utf8_sequence_size(static_cast<unsigned char>(separator[i]));
-      request =
-          refusal(character == separator_problem::letter
-                      ? "the separator may hold no letter, not "
-                      : "the separator may hold only printable ASCII, not ",
-                  part_of(separator, i, size > 0 ? size : 1), shown::quoted);
-      return;
-    }
-  }
-  request.action = command_action::passphrases;
-}
-
-// COUNT.
-void check_count(command_request& request, const given_arguments& given) {
-  if (given.count.data() == nullptr) {
-    return;
-  }
-  const whole_number number = read_number(given.count);
-  if (!number.is_number) {
-    request =
-        refusal("the count must be a number, not ", given.count, shown::quoted);
-    return;
-  }
-  if (number.negative || number.magnitude == 0) {
-    request =
-        refusal("the count must be at least 1, not ", given.count, shown::bare);
-    return;
-  }
-  if (number.too_large) {
-    request = refusal("the count must be at most 18446744073709551615, not ",
-                      given.count, shown::bare);
-    return;
-  }
-  request.count = number.magnitude;
-}
-
-// The symbol set.
-void check_symbols(command_request& request, const given_arguments& given) {
-  if (!given.symbols) {
-    return;
-  }
-  const std::string_view set = request.symbols;
+// Checks a set of symbols given with --symbols.
+command_request checked_symbols(command_request request, std::string_view set) {
   if (set.empty()) {
-    request = refusal("the symbol set is empty");
-    return;
+    return refusal("the symbol set is empty");
   }
   for (std::size_t i = 0; i < set.size(); ++i) {
     if (punctuation_marks.find(set[i]) == std::string_view::npos) {
       const std::size_t size =
           utf8_sequence_size(static_cast<unsigned char>(set[i]));
-      request = refusal("the symbol set may hold only ASCII punctuation, not ",
-                        part_of(set, i, size > 0 ? size : 1), shown::quoted);
-      return;
+      return refusal("the symbol set may hold only ASCII punctuation, not ",
+                     part_of(set, i, size > 0 ? size : 1), shown::quoted);
     }
     if (set.find(set[i]) != i) {
-      request = refusal("the symbol set holds ", part_of(set, i, 1),
-                        shown::quoted, " twice");
-      return;
+      return refusal("the symbol set holds ", part_of(set, i, 1), shown::quoted,
+                     " twice");
     }
   }
-  const auto needed =
-      static_cast<std::size_t>(class_counts_for(request.length).punctuation);
-  if (set.size() < needed) {
-    std::array<char, problem_size> problem{};
-    std::snprintf(problem.data(), problem.size(),
-                  "%d characters take %zu symbols, but the set has only %zu",
-                  request.length, needed, set.size());
-    request = refusal(problem.data());
-  }
+  return request;
 }
 
-// Judges the values and how the options go together once all arguments are
-// read: a password's length or a passphrase's words, then the count, then
-// the symbol set; the first problem is the one named.
-void check_values(command_request& request, const given_arguments& given) {
-  const bool words = given.words.data() != nullptr;
-  for (auto* const check :
-       {words ? check_words : check_length, check_count, check_symbols}) {
-    check(request, given);
-    if (request.problem_length != 0) {
-      return;
+// Checks the characters given with -x: printable ASCII, the space included.
+command_request checked_exclusions(command_request request,
+                                   std::string_view excluded) {
+  for (std::size_t i = 0; i < excluded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(excluded[i]);
+    if (byte < ' ' || byte > '~') {
+      const std::size_t size = utf8_sequence_size(byte);
+      return refusal(
+          "the characters to leave out may be only printable ASCII, not ",
+          part_of(excluded, i, size > 0 ? size : 1), shown::quoted);
     }
   }
+  return request;
+}
+
+// Checks the clipboard's seconds; `request` holds the count, which was
+// given as `count`, of what is made (`one`: "one password").
+command_request checked_copy(command_request request, std::string_view count,
+                             const given_arguments& given,
+                             std::string_view one) {
+  if (request.count != 1) {
+    command_request refused =
+        refusal("--copy makes ", one, shown::bare, ", not ");
+    add_argument(refused, count, shown::bare);
+    return refused;
+  }
+  request.copy_seconds = clipboard_default_seconds;
+  if (given.copy_seconds.data() != nullptr) {
+    const whole_number number = read_number(given.copy_seconds);
+    if (!number.is_number) {
+      return refusal("the seconds of --copy must be a number, not ",
+                     given.copy_seconds, shown::quoted);
+    }
+    if (number.negative || number.too_large || number.magnitude == 0 ||
+        number.magnitude > clipboard_max_seconds) {
+      return refusal("the seconds of --copy must be from 1 to 600, not ",
+                     given.copy_seconds, shown::bare);
+    }
+    request.copy_seconds = static_cast<unsigned>(number.magnitude);
+  }
+  return request;
+}
+
+// Checks COUNT, if given as `count`.
+command_request checked_count(command_request request, std::string_view count) {
+  if (count.data() == nullptr) {
+    return request;
+  }
+  const whole_number number = read_number(count);
+  if (!number.is_number) {
+    return refusal("the count must be a number, not ", count, shown::quoted);
+  }
+  if (number.negative || number.magnitude == 0) {
+    return refusal("the count must be at least 1, not ", count, shown::bare);
+  }
+  if (number.too_large) {
+    return refusal("the count must be at most 18446744073709551615, not ",
+                   count, shown::bare);
+  }
+  request.count = number.magnitude;
+  return request;
+}
+
+// Checks what -w asks for: the number of words, the separator, the count
+// and the clipboard's seconds, and that nothing that shapes only passwords
+// is given with it.
+command_request checked_passphrases(command_request request,
+                                    const given_arguments& given) {
+  if (given.length.data() != nullptr) {
+    return refusal("give a length or --words, not both");
+  }
+  if (given.password_option != nullptr) {
+    return refusal("option --", given.password_option->name, shown::bare,
+                   " does not go with --words");
+  }
+  const whole_number number = read_number(given.words);
+  if (!number.is_number) {
+    return refusal("the number of words must be a number, not ", given.words,
+                   shown::quoted);
+  }
+  if (number.negative || number.too_large || number.magnitude < min_words ||
+      number.magnitude > max_words) {
+    return refusal("the number of words must be from 3 to 20, not ",
+                   given.words, shown::bare);
+  }
+  request.passphrase.words = static_cast<int>(number.magnitude);
+
+  const std::string_view separator = request.passphrase.separator;
+  if (check_separator(separator) == separator_problem::too_long) {
+    return refusal("the separator may be at most 8 characters, not ", separator,
+                   shown::quoted);
+  }
+  for (std::size_t i = 0; i < separator.size(); ++i) {
+    const separator_problem problem = check_separator(part_of(separator, i, 1));
+    if (problem != separator_problem::none) {
+      const std::size_t size =
+          utf8_sequence_size(static_cast<unsigned char>(separator[i]));
+      return refusal(problem == separator_problem::letter
+                         ? "the separator may hold no letter, not "
+                         : "the separator may hold only printable ASCII, not ",
+                     part_of(separator, i, size > 0 ? size : 1), shown::quoted);
+    }
+  }
+
+  request = checked_count(request, given.count);
+  if (problem_of(request).empty() && given.copy) {
+    request = checked_copy(request, given.count, given, "one passphrase");
+  }
+  if (problem_of(request).empty()) {
+    request.action = command_action::passphrases;
+  }
+  return request;
+}
+
+// Checks LENGTH, COUNT, the sets and the clipboard's seconds once all
+// arguments are read, and makes the pools; or, with -w, what passphrases
+// take.
+command_request checked(command_request request, const given_arguments& given) {
+  if (given.words.data() != nullptr) {
+    return checked_passphrases(request, given);
+  }
+  if (given.passphrase_option != nullptr) {
+    return refusal("option --", given.passphrase_option->name, shown::bare,
+                   " goes only with --words");
+  }
+  if (given.length.data() != nullptr) {
+    const length_verdict verdict = classify_length(given.length);
+    if (verdict.kind == answer_kind::not_a_number) {
+      return refusal("the length must be a number, not ", given.length,
+                     shown::quoted);
+    }
+    if (verdict.kind != answer_kind::accepted) {
+      return refusal("the length must be from 6 to 50, not ", given.length,
+                     shown::bare);
+    }
+    request.length = verdict.length;
+  }
+
+  if (given.count.data() != nullptr && given.count_argument.data() != nullptr) {
+    return refusal("the count is given both with -n and as ",
+                   given.count_argument, shown::quoted);
+  }
+  const std::string_view count =
+      given.count.data() != nullptr ? given.count : given.count_argument;
+  request = checked_count(request, count);
+  if (problem_of(request).empty() && given.copy) {
+    request = checked_copy(request, count, given, "one password");
+  }
+  if (!problem_of(request).empty()) {
+    return request;
+  }
+
+  const std::string_view symbols =
+      given.symbols.data() != nullptr ? given.symbols : punctuation_marks;
+  if (given.symbols.data() != nullptr) {
+    request = checked_symbols(request, symbols);
+  }
+  if (problem_of(request).empty()) {
+    request = checked_exclusions(request, given.excluded);
+  }
+  if (!problem_of(request).empty()) {
+    return request;
+  }
+  request.rules.pools =
+      make_pools(symbols, given.excluded, given.exclude_similar);
+  character_class short_of{};
+  if (!pools_suffice(request.rules.pools, request.length, short_of)) {
+    // Nothing excluded from it, a class can fall short only for the set of
+    // symbols given.
+    const std::size_t whole = pool_of(make_pools(symbols), short_of).size();
+    const std::size_t left = pool_of(request.rules.pools, short_of).size();
+    std::array<char, problem_size> problem{};
+    const std::string_view noun = plural_of(short_of);
+    std::snprintf(problem.data(), problem.size(),
+                  left < whole ? "%d characters take %d %.*s, but only %zu "
+                                 "are left"
+                               : "%d characters take %d %.*s, but the set "
+                                 "has only %zu",
+                  request.length,
+                  taken_from(class_counts_for(request.length), short_of),
+                  static_cast<int>(noun.size()), noun.data(), left);
+    return refusal(problem.data());
+  }
+  request.action = command_action::passwords;
+  return request;
 }
 
 }  // namespace
@@ -393,10 +511,13 @@ command_request parse_command_line(std::span<const char* const> arguments) {
                            (begins_with(argument, "-") || argument == "/?") &&
                            !read_number(argument).is_number;
     if (!is_option) {
-      if (given.length.data() != nullptr) {
+      if (given.length.data() == nullptr) {
+        given.length = argument;
+      } else if (given.count_argument.data() == nullptr) {
+        given.count_argument = argument;
+      } else {
         return refusal("extra argument ", argument, shown::quoted);
       }
-      given.length = argument;
       continue;
     }
     if (argument == "--") {
@@ -421,8 +542,10 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       if (o->value.empty() && has_value) {
         return refusal("option ", name, shown::bare, " takes no value");
       }
-      if (!o->value.empty() &&
-          !value_of(part_of(argument, equals + 1), has_value, value)) {
+      if (o->value_optional) {
+        value = has_value ? part_of(argument, equals + 1) : std::string_view();
+      } else if (!o->value.empty() &&
+                 !value_of(part_of(argument, equals + 1), has_value, value)) {
         return lacking_value(*o, true);
       }
       if (take(*o, value, request, given)) {
@@ -447,7 +570,9 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       std::string_view value;
       if (!o->value.empty()) {
         const std::string_view rest = part_of(argument, at + 1);
-        if (!value_of(rest, !rest.empty(), value)) {
+        if (o->value_optional) {
+          value = rest.empty() ? std::string_view() : rest;
+        } else if (!value_of(rest, !rest.empty(), value)) {
           return lacking_value(*o, false);
         }
         at = argument.size();  // the rest of the argument was the value
@@ -458,17 +583,10 @@ command_request parse_command_line(std::span<const char* const> arguments) {
     }
   }
 
-  if (given.length.data() == nullptr && given.words.data() == nullptr) {
-    if (!options_given) {
-      return request;  // the dialogue
-    }
-    // An option that shapes passphrases says more than a missing length.
-    if (given.passphrase_option == nullptr) {
-      return refusal("the length is missing");
-    }
+  if (given.length.data() == nullptr && !options_given) {
+    return request;  // the dialogue
   }
-  check_values(request, given);
-  return request;
+  return checked(request, given);
 }
 
 }  // namespace passmint

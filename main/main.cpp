@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "clipboard/clipboard.h"
 #include "command/command.h"
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
@@ -51,6 +52,9 @@ outcome perform() {
       if (request.verbose) {
         report_strength(request);
       }
+      if (request.copy_seconds != 0) {
+        return copy_secret(request, *generator);
+      }
       return request.action == command_action::passwords
                  ? write_passwords(request, out, *generator)
                  : write_passphrases(request, out, *generator);
@@ -79,6 +83,10 @@ outcome run(int argc, char** argv) {
   if (const failure cause = program_arguments(argc, argv, arguments);
       failed(cause)) {
     return {run_end::failed, cause};
+  }
+  // The process that --copy leaves behind to clear the clipboard.
+  if (is_clipboard_helper(arguments)) {
+    return run_clipboard_helper(arguments);
   }
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {

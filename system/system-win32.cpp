@@ -128,9 +128,8 @@ HANDLE handle_of(int fd) {
     default:
       break;
   }
-  // The C runtime hands out the handle as an integer.
-  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
-      _get_osfhandle(fd));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime's handles
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
 bool is_console(HANDLE handle) {

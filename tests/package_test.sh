@@ -79,6 +79,7 @@ done <<EOF
 libc.so.6 libc6
 libsodium.so.23 libsodium23
 libutf8proc.so.2 libutf8proc2
+libxcb.so.1 libxcb1
 EOF
 for library in libstdc++.so.6 libgcc_s.so.1; do
   if printf '%s\n' "$needed" | grep -qx "$library"; then

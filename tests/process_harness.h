@@ -53,15 +53,25 @@ struct launch_options {
   const char* input_file = nullptr;   // standard input from here, not a pipe
   int input_flags = 0;                // open(2) flags for input_file
   const char* output_file = nullptr;  // standard output to here, not a pipe
-  bool input_closed = false;          // start with no standard input at all
-  bool output_closed = false;         // start with no standard output at all
-  bool output_reader_gone = false;    // output to a pipe nobody reads
+  // Standard error to here, not a pipe; run_program reads it once the
+  // program has ended. (A process that Wine starts keeps its parent's
+  // standard error, whatever it is given on the Windows side.)
+  const char* errors_file = nullptr;
+  bool input_closed = false;        // start with no standard input at all
+  bool output_closed = false;       // start with no standard output at all
+  bool output_reader_gone = false;  // output to a pipe nobody reads
   std::optional<injected_fault> fault;
   std::optional<resource_limit> limit;
   int input_descriptor = -1;  // standard input from this descriptor
   const char* working_directory = nullptr;  // where it runs, if not here
   const char* program = nullptr;  // a copy of the program to run instead
   bool as_nobody = false;  // run as the user nobody, when started by root
+  // Changes to the environment the program starts with: "NAME=VALUE" sets a
+  // variable, "NAME" removes it.
+  std::vector<std::string> environment;
+  // Another program and its arguments, run instead of passmint and without
+  // the launcher (a reader of the clipboard, say); the settings above apply.
+  std::vector<std::string> command;
 };
 
 // The user and group nobody that as_nobody runs the program as.
@@ -165,6 +175,26 @@ long long bytes_read(pid_t pid);
 // /proc rather than wait4's ru_maxrss: the latter also counts the test's own
 // memory at fork time, which the kernel carries across exec.
 long peak_resident_kib(pid_t pid);
+
+// Makes this process the one that adopts the orphans among its
+// descendants (PR_SET_CHILD_SUBREAPER), such as the process passmint
+// --copy leaves behind, so that a test can wait for their end and see how
+// they ended.
+void adopt_orphans();
+
+// The adopted processes whose command line holds `argument`.
+std::vector<pid_t> adopted_processes(std::string_view argument);
+
+// Whether an adopted process is still running (not ended, not a zombie).
+bool still_running(pid_t pid);
+
+// Waits for an adopted process to end, killing it when it does not end
+// within a long while, and returns its wait status.
+int wait_for_adopted(pid_t pid);
+
+// Kills and reaps every process this one adopted or started and did not
+// reap (programs that a test left serving the clipboard).
+void reap_leftovers();
 
 // "exited with N" or "killed by signal N", for readable expectations.
 std::string describe_status(int status);

@@ -146,7 +146,7 @@ int probe_memory(const started_program& started) {
 int probe_crash(const started_program& started) {
   // An address below the first 64 KiB, which Windows never maps.
   constexpr UINT_PTR unmapped = 0x10;
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): an address made up on purpose
   const auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(unmapped);
   const HANDLE thread = CreateRemoteThread(started.process.hProcess, nullptr, 0,
                                            start, nullptr, 0, nullptr);

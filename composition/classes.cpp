@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: ISC
-#include "composition/password.h"
+#include "composition/classes.h"
+
+#include "text/views.h"
 
 namespace passmint {
 namespace {
@@ -45,6 +47,41 @@ class_counts class_counts_for(int n) {
         1;
   }
   return counts;
+}
+
+int taken_from(const class_counts& counts, character_class c) {
+  switch (c) {
+    case character_class::lowercase:
+      return counts.lowercase;
+    case character_class::uppercase:
+      return counts.uppercase;
+    case character_class::digit:
+      return counts.digits;
+    case character_class::punctuation:
+      return counts.punctuation;
+  }
+  return 0;
+}
+
+std::string_view pool_of(const character_pools& pools, character_class c) {
+  const auto index = static_cast<std::size_t>(c);
+  return part_of(
+      {pools.characters.data(), pools.characters.size()}, pools.starts[index],
+      static_cast<std::size_t>(pools.starts[index + 1] - pools.starts[index]));
+}
+
+bool pools_suffice(const character_pools& pools, int n,
+                   character_class& short_of) {
+  const class_counts counts = class_counts_for(n);
+  for (std::size_t c = 0; c < class_count; ++c) {
+    const auto each = static_cast<character_class>(c);
+    if (pool_of(pools, each).size() <
+        static_cast<std::size_t>(taken_from(counts, each))) {
+      short_of = each;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace passmint
