@@ -335,24 +335,23 @@ command_request checked_copy(command_request request, std::string_view count,
   return request;
 }
 
-// Checks COUNT, if given as `count`.
-command_request checked_count(command_request request, std::string_view count) {
+// Reads COUNT, if given as `count`, into the request, or makes the request
+// a refusal; in place, since the request is a few hundred bytes.
+void check_count(command_request& request, std::string_view count) {
   if (count.data() == nullptr) {
-    return request;
+    return;
   }
   const whole_number number = read_number(count);
   if (!number.is_number) {
-    return refusal("the count must be a number, not ", count, shown::quoted);
+    request = refusal("the count must be a number, not ", count, shown::quoted);
+  } else if (number.negative || number.magnitude == 0) {
+    request = refusal("the count must be at least 1, not ", count, shown::bare);
+  } else if (number.too_large) {
+    request = refusal("the count must be at most 18446744073709551615, not ",
+                      count, shown::bare);
+  } else {
+    request.count = number.magnitude;
   }
-  if (number.negative || number.magnitude == 0) {
-    return refusal("the count must be at least 1, not ", count, shown::bare);
-  }
-  if (number.too_large) {
-    return refusal("the count must be at most 18446744073709551615, not ",
-                   count, shown::bare);
-  }
-  request.count = number.magnitude;
-  return request;
 }
 
 // Checks what -w asks for: the number of words, the separator, the count
@@ -396,7 +395,7 @@ command_request checked_passphrases(command_request request,
     }
   }
 
-  request = checked_count(request, given.count);
+  check_count(request, given.count);
   if (problem_of(request).empty() && given.copy) {
     request = checked_copy(request, given.count, given, "one passphrase");
   }
@@ -436,7 +435,7 @@ command_request checked(command_request request, const given_arguments& given) {
   }
   const std::string_view count =
       given.count.data() != nullptr ? given.count : given.count_argument;
-  request = checked_count(request, count);
+  check_count(request, count);
   if (problem_of(request).empty() && given.copy) {
     request = checked_copy(request, count, given, "one password");
   }
