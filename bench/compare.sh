@@ -22,13 +22,18 @@
 #               92 MB that 23 words of 4 bytes a password, the draw of the
 #               composer before its indices were batched, come to; with the
 #               peak memory of each, and the instructions a password.
+#   passphrases passmint -w 6 -n 100000 against Debian's xkcdpass
+#               (xkcdpass -n 6 -c 100000, from the same EFF word list), and
+#               the peak memory of passmint -w 6 -n 1000 and -n 10000000,
+#               which a stream in constant memory keeps the same.
 # Prints Markdown tables of medians and the ratios of each build's figures
 # to pwgen's (and, for the stream, to openssl's).
 #
 # Usage: bench/compare.sh
 # Environment (defaults): THROUGHPUT_ROUNDS (3) of THROUGHPUT_RUNS (3),
 #   STARTUP_RUNS (1000), MEMORY_RUNS (15), STREAM_ROUNDS (3) of
-#   STREAM_RUNS (1), STREAM_COUNT (1000000),
+#   STREAM_RUNS (1), STREAM_COUNT (1000000), PHRASE_ROUNDS (3) of
+#   PHRASE_RUNS (3), PHRASE_COUNT (100000),
 #   PACKAGE (a passmint_*.deb to take the packaged
 #   program from instead of building one),
 #   BASELINE (another passmint program, for example the static build of an
@@ -44,6 +49,9 @@ passwords=100000
 stream_rounds=${STREAM_ROUNDS:-3}
 stream_runs=${STREAM_RUNS:-1}
 stream_count=${STREAM_COUNT:-1000000}
+phrase_rounds=${PHRASE_ROUNDS:-3}
+phrase_runs=${PHRASE_RUNS:-3}
+phrase_count=${PHRASE_COUNT:-100000}
 # What the composer drew for a 12-character password before it batched
 # its indices: 23 words of 4 bytes (12 to pick the characters, 11 to
 # shuffle them). openssl rand making as many bytes is the mark the stream
@@ -57,13 +65,14 @@ baseline=${BASELINE:-}
 
 tools/install-packages g++ gcc libc6-dev cmake ninja-build make pkg-config \
   libsodium-dev libutf8proc-dev hyperfine pwgen time valgrind dpkg-dev debhelper \
-  openssl
+  openssl xkcdpass
 
 echo "== building passmint (the release preset's static PIE) in build/release" >&2
 tools/configure-preset release >/dev/null
 cmake --build --preset release --target passmint >/dev/null
 static=$PWD/build/release/passmint
 pwgen=$(command -v pwgen)
+xkcdpass=$(command -v xkcdpass)
 openssl=$(command -v openssl)
 
 work=$(mktemp -d)
@@ -132,7 +141,11 @@ made=$("$pwgen" -s -y 12 "$passwords" | wc -l)
 for passmint in "$static" "$package" $baseline; do
   made=$("$passmint" -n "$stream_count" 12 | wc -l)
   [ "$made" -eq "$stream_count" ] || { echo "$passmint -n made $made" >&2; exit 1; }
+  made=$("$passmint" -w 6 -n "$phrase_count" | wc -l)
+  [ "$made" -eq "$phrase_count" ] || { echo "$passmint -w made $made" >&2; exit 1; }
 done
+made=$("$xkcdpass" -n 6 -c "$phrase_count" | wc -l)
+[ "$made" -eq "$phrase_count" ] || { echo "xkcdpass made $made passphrases" >&2; exit 1; }
 
 # Median wall time and mean CPU time (user + system) in seconds of each
 # command, one command a line, in order.
@@ -308,6 +321,19 @@ if [ -n "$baseline" ]; then
 fi
 memory_runs=3 memory_and_faults "${stream_memory[@]}"
 
+echo "== passphrases: $phrase_count of six words," \
+  "$phrase_rounds rounds of $phrase_runs runs" >&2
+timed_rounds phrases "$phrase_rounds" "$phrase_runs" 1 \
+  "$launch $one $static -w 6 -n $phrase_count" \
+  "$launch $one $package -w 6 -n $phrase_count" \
+  "$launch $one $xkcdpass -n 6 -c $phrase_count"
+memory_runs=3 memory_and_faults \
+  static_phrases_few "$one" "$static -w 6 -n 1000" \
+  static_phrases_many "$one" "$static -w 6 -n 10000000" \
+  package_phrases_few "$one" "$package -w 6 -n 1000" \
+  package_phrases_many "$one" "$package -w 6 -n 10000000" \
+  xkcdpass_phrases "$one" "$xkcdpass -n 6 -c $phrase_count"
+
 describe() {
   local libraries
   libraries=$(ldd "$2" 2>/dev/null | awk '/=>/ { printf " %s", $1 }')
@@ -430,3 +456,27 @@ echo "Command stream: medians over $stream_rounds rounds of hyperfine -N" \
   "bytes, which the package's stripped program does not name;" \
   "instructions of the whole run over the passwords); memory:" \
   "/usr/bin/time -f %M, median of 3 runs."
+
+echo
+# Columns: the static build, the packaged build, xkcdpass.
+awk -v n="$phrase_count" \
+  -v t="$(for k in 0 1 2; do round_median phrases "$k"; done)" \
+  -v tr="$(round_ratio_range phrases 2 0) $(round_ratio_range phrases 2 1)" \
+  -v m="$(for p in static_phrases_few static_phrases_many package_phrases_few package_phrases_many xkcdpass_phrases; do peak_memory "$p"; done)" '
+  BEGIN {
+    split(t, tv, /\n/)
+    split(tr, r, " ")
+    split(m, mv, /\n/)
+    print "| measure (median) | passmint, static | passmint, Debian package | xkcdpass | static : xkcdpass | package : xkcdpass | target |"
+    print "|---|---|---|---|---|---|---|"
+    printf "| passphrases/s (%d of six words) | %.0f | %.0f | %.0f | %.1f× (rounds %s) | %.1f× (rounds %s) | ≥ 50× |\n",
+      n, n / tv[1], n / tv[2], n / tv[3], tv[3] / tv[1], r[1], tv[3] / tv[2], r[2]
+    printf "| peak memory, 1,000 passphrases, KiB | %d | %d | | | | the same |\n", mv[1], mv[3]
+    printf "| peak memory, 10,000,000 passphrases, KiB | %d | %d | | | | for both counts |\n", mv[2], mv[4]
+    printf "| peak memory, %d passphrases, KiB | | | %d | | | |\n", n, mv[5]
+  }'
+echo
+echo "Passphrases: medians over $phrase_rounds rounds of hyperfine -N medians" \
+  "of $phrase_runs runs, output to /dev/null; the ratios are xkcdpass's" \
+  "time over passmint's (higher is faster); memory: /usr/bin/time -f %M," \
+  "median of 3 runs."

@@ -5,12 +5,14 @@
 #     passmint-<version>-win64/passmint.exe      (stripped)
 #     passmint-<version>-win64/windows.md, LICENSE
 #     passmint-<version>-win64/third-party/      the licences of all that
-#                                                passmint.exe links in
+#                                                passmint.exe links in, and
+#                                                of its word list
 #   SHA256SUMS                                   the ZIP's SHA-256
 #
 # The program is one static .exe, so what it is made of ships with it: the
-# licence texts are copied from the build machine's Debian packages, the
-# ones whose libraries were linked, when the ZIP is made.
+# libraries' licence texts are copied from the build machine's Debian
+# packages, the ones whose libraries were linked, when the ZIP is made; the
+# word list's comes from the tree, as the list does.
 
 set(passmint_third_party third-party)
 
@@ -25,6 +27,10 @@ set(passmint_licence_files
   GPL-3.txt /usr/share/common-licenses/GPL-3
   gcc-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
   mingw-w64-runtime.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+
+# The word list's licence, kept in the tree beside the list.
+list(APPEND passmint_licence_files
+  CC-BY-3.0-US.txt ${PROJECT_SOURCE_DIR}/data/CC-BY-3.0-US.txt)
 
 while(passmint_licence_files)
   list(POP_FRONT passmint_licence_files name source)
@@ -58,8 +64,9 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
 passmint @PROJECT_VERSION@ for 64-bit Windows: the software linked into it
 
 passmint.exe is a single program file that needs no DLL of its own: the
-libraries below are linked into it statically. Their copyright notices and
-licences are in this folder, as Debian ships them.
+libraries below are linked into it statically, and the word list of its
+passphrases is compiled into it. Their copyright notices and licences are
+in this folder, as Debian ships them.
 
 - libsodium (the ChaCha20 generator, wiping memory), built from Debian's
   source package @PASSMINT_LIBSODIUM_SOURCE@.
@@ -80,6 +87,11 @@ licences are in this folder, as Debian ships them.
   import libraries of Windows' DLLs), and winpthreads where the program
   uses it, from Debian's @PASSMINT_MINGW_SOURCE@.
   ZPL 2.1, MIT and other permissive licences: mingw-w64-runtime.txt.
+
+- The EFF's large word list (the words of passphrases), (c) 2016
+  Electronic Frontier Foundation, https://www.eff.org/dice, as Debian's
+  xkcdpass package ships it, without its four words that hold a hyphen.
+  Creative Commons Attribution 3.0 United States: CC-BY-3.0-US.txt.
 ]=])
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
   DESTINATION ${passmint_third_party})

@@ -40,6 +40,34 @@ PASSMINT_CLEARS_REGISTERS std::size_t compose_lines(
   return written;
 }
 
+PASSMINT_CLEARS_REGISTERS void write_passphrase(
+    const passphrase_settings& settings, output_channel& out,
+    keystream_generator& generator) {
+  const passphrase_text passphrase = compose_passphrase(settings, generator);
+  write_line(out, passphrase.view());
+}
+
+// Puts `secret` on the clipboard and says so, naming it as `what`.
+outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
+                                  unsigned seconds) {
+  const failure cause = copy_to_clipboard(secret, seconds);
+  if (!cause.what.empty()) {
+    return {run_end::failed, cause};
+  }
+  std::array<char, 96> line{};
+  const int size = std::snprintf(
+      line.data(), line.size(),
+      "%s is on the clipboard, cleared in %u second%s%.*s", what, seconds,
+      seconds == 1 ? "" : "s", static_cast<int>(console_line_end().size()),
+      console_line_end().data());
+  if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
+    system_error ignored = 0;
+    write_output(standard_error, line.data(), static_cast<std::size_t>(size),
+                 ignored);
+  }
+  return {};
+}
+
 // How the command ends once everything is written.
 outcome finish(output_channel& out) {
   if (flush(out)) {
@@ -69,36 +97,42 @@ outcome write_passwords(const command_request& request, output_channel& out,
   return finish(out);
 }
 
-PASSMINT_CLEARS_REGISTERS outcome
-copy_password(const command_request& request, keystream_generator& generator) {
-  const failure cause = copy_to_clipboard(
+outcome write_passphrases(const command_request& request, output_channel& out,
+                          keystream_generator& generator) {
+  for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
+    write_passphrase(request.passphrase, out, generator);
+  }
+  return finish(out);
+}
+
+PASSMINT_CLEARS_REGISTERS outcome copy_secret(const command_request& request,
+                                              keystream_generator& generator) {
+  // "a password of 16 characters", "a passphrase of 6 words"
+  std::array<char, 48> what{};
+  if (request.action == command_action::passphrases) {
+    std::snprintf(what.data(), what.size(), "a passphrase of %d words",
+                  request.passphrase.words);
+    return copy_to_clipboard_and_say(
+        compose_passphrase(request.passphrase, generator).view(), what.data(),
+        request.copy_seconds);
+  }
+  std::snprintf(what.data(), what.size(), "a password of %d characters",
+                request.length);
+  return copy_to_clipboard_and_say(
       compose_password(request.length, generator, request.rules).view(),
-      request.copy_seconds);
-  if (!cause.what.empty()) {
-    return {run_end::failed, cause};
-  }
-  std::array<char, 96> line{};
-  const int size = std::snprintf(
-      line.data(), line.size(),
-      "a password of %d characters is on the clipboard, cleared in %u "
-      "second%s%.*s",
-      request.length, request.copy_seconds,
-      request.copy_seconds == 1 ? "" : "s",
-      static_cast<int>(console_line_end().size()), console_line_end().data());
-  if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
-    system_error ignored = 0;
-    write_output(standard_error, line.data(), static_cast<std::size_t>(size),
-                 ignored);
-  }
-  return {};
+      what.data(), request.copy_seconds);
 }
 
 void report_strength(const command_request& request) {
+  const bool words = request.action == command_action::passphrases;
+  const passphrase_settings& passphrase = request.passphrase;
   std::array<char, 64> line{};
   const int size = std::snprintf(
-      line.data(), line.size(), "%d characters: %.1f bits%.*s", request.length,
-      password_bits(request.length, request.rules.pools,
-                    request.rules.letter_first),
+      line.data(), line.size(), "%d %s: %.1f bits%.*s",
+      words ? passphrase.words : request.length, words ? "words" : "characters",
+      words ? passphrase_bits(passphrase.words, passphrase.with_digit)
+            : password_bits(request.length, request.rules.pools,
+                            request.rules.letter_first),
       static_cast<int>(console_line_end().size()), console_line_end().data());
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;

@@ -17,17 +17,23 @@ namespace passmint {
 outcome write_passwords(const command_request& request, output_channel& out,
                         keystream_generator& generator);
 
-// Puts one password of request.length characters, drawn as
-// write_passwords draws them, on the clipboard for request.copy_seconds,
-// and says so on standard error: "a password of 16 characters is on the
-// clipboard, cleared in 45 seconds". Nothing of the password is written
-// anywhere. Ends as failed, with the cause, when the clipboard cannot be
-// had.
-outcome copy_password(const command_request& request,
-                      keystream_generator& generator);
+// Writes request.count passphrases of request.passphrase, one per line,
+// drawn with `generator`, as write_passwords writes passwords.
+outcome write_passphrases(const command_request& request, output_channel& out,
+                          keystream_generator& generator);
 
-// Writes "16 characters: 95.4 bits", the strength of each password the
-// request makes, as a line on standard error. A failure to write it is not
+// Puts one password or passphrase, drawn as write_passwords or
+// write_passphrases draws them, on the clipboard for request.copy_seconds,
+// and says so on standard error: "a password of 16 characters is on the
+// clipboard, cleared in 45 seconds", or "a passphrase of 6 words ...".
+// Nothing of it is written anywhere. Ends as failed, with the cause, when
+// the clipboard cannot be had.
+outcome copy_secret(const command_request& request,
+                    keystream_generator& generator);
+
+// Writes "16 characters: 95.4 bits" or "6 words: 77.5 bits", the strength
+// of each password or passphrase the request makes, as a line on standard
+// error. A failure to write it is not
 // reported: it would go to the same place.
 void report_strength(const command_request& request);
 

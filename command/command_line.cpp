@@ -14,6 +14,7 @@ namespace passmint {
 
 const std::string_view help_text =
     "Usage: passmint [OPTION]... [LENGTH [COUNT]]\n"
+    "       passmint [OPTION]... -w WORDS\n"
     "       passmint\n"
     "Make strong random passwords of LENGTH characters, from 6 to 50 (16\n"
     "when options come without it): lowercase and uppercase letters, digits\n"
@@ -29,6 +30,12 @@ const std::string_view help_text =
     "                       leave out characters easily taken for one\n"
     "                       another: I l O ' ` | (the digits all stay)\n"
     "      --letter-first   start with a letter\n"
+    "  -w, --words=WORDS    make passphrases of WORDS distinct words\n"
+    "                       (3 to 20) from the EFF's word list instead\n"
+    "      --separator=SEP  join the words with SEP: up to 8 printable\n"
+    "                       ASCII characters but letters (default -)\n"
+    "      --capitalize     begin each word with an uppercase letter\n"
+    "      --with-digit     put a digit after one of the words\n"
     "  -c, --copy[=SECONDS] put the password on the clipboard instead, "
     "unseen,\n"
     "                       and clear it after SECONDS, 1 to 600 (default 45)\n"
@@ -37,7 +44,7 @@ const std::string_view help_text =
     "  -h, --help           show this help and exit (also /?)\n"
     "  -V, --version        show the versions and exit\n"
     "\n"
-    "LENGTH and COUNT may be written with digits of any script.\n"
+    "LENGTH, COUNT and WORDS may be written with digits of any script.\n"
     "\n"
     "Exit status: 0 on success, 1 when the entropy source, standard input\n"
     "or standard output fails, 2 for a usage error.\n"
@@ -109,6 +116,10 @@ enum class option_effect {
   exclude,
   exclude_similar,
   letter_first,
+  words,
+  separator,
+  capitalize,
+  with_digit,
   copy,
   verbose,
   help,
@@ -130,6 +141,10 @@ constexpr option options[] = {
     {'x', "exclude", "the characters to leave out", option_effect::exclude},
     {'B', "exclude-similar", "", option_effect::exclude_similar},
     {'\0', "letter-first", "", option_effect::letter_first},
+    {'w', "words", "a number of words", option_effect::words},
+    {'\0', "separator", "a separator", option_effect::separator},
+    {'\0', "capitalize", "", option_effect::capitalize},
+    {'\0', "with-digit", "", option_effect::with_digit},
     {'c', "copy", "seconds", option_effect::copy, true},
     {'v', "verbose", "", option_effect::verbose},
     {'h', "help", "", option_effect::help},
@@ -169,7 +184,7 @@ const option* option_lettered(char letter) {
   return nullptr;
 }
 
-// The arguments as given, before LENGTH, COUNT and the set are judged.
+// The arguments as given, before their values are judged.
 struct given_arguments {
   std::string_view length;          // data() is null when not given
   std::string_view count;           // with -n
@@ -179,6 +194,11 @@ struct given_arguments {
   bool exclude_similar = false;
   bool copy = false;
   std::string_view copy_seconds;  // data() is null when not given
+  std::string_view words;         // with -w
+  // The last option given that shapes only passwords, or only
+  // passphrases; null when none was.
+  const option* password_option = nullptr;
+  const option* passphrase_option = nullptr;
 };
 
 // Takes an option and its value. Returns true when it settles the request
@@ -191,15 +211,34 @@ bool take(const option& o, std::string_view value, command_request& request,
       return false;
     case option_effect::symbols:
       given.symbols = value;
+      given.password_option = &o;
       return false;
     case option_effect::exclude:
       given.excluded = value;
+      given.password_option = &o;
       return false;
     case option_effect::exclude_similar:
       given.exclude_similar = true;
+      given.password_option = &o;
       return false;
     case option_effect::letter_first:
       request.rules.letter_first = true;
+      given.password_option = &o;
+      return false;
+    case option_effect::words:
+      given.words = value;
+      return false;
+    case option_effect::separator:
+      request.passphrase.separator = value;
+      given.passphrase_option = &o;
+      return false;
+    case option_effect::capitalize:
+      request.passphrase.capitalize = true;
+      given.passphrase_option = &o;
+      return false;
+    case option_effect::with_digit:
+      request.passphrase.with_digit = true;
+      given.passphrase_option = &o;
       return false;
     case option_effect::copy:
       given.copy = true;
@@ -269,11 +308,15 @@ command_request checked_exclusions(command_request request,
 }
 
 // Checks the clipboard's seconds; `request` holds the count, which was
-// given as `count`.
+// given as `count`, of what is made (`one`: "one password").
 command_request checked_copy(command_request request, std::string_view count,
-                             const given_arguments& given) {
+                             const given_arguments& given,
+                             std::string_view one) {
   if (request.count != 1) {
-    return refusal("--copy makes one password, not ", count, shown::bare);
+    command_request refused =
+        refusal("--copy makes ", one, shown::bare, ", not ");
+    add_argument(refused, count, shown::bare);
+    return refused;
   }
   request.copy_seconds = clipboard_default_seconds;
   if (given.copy_seconds.data() != nullptr) {
@@ -292,9 +335,87 @@ command_request checked_copy(command_request request, std::string_view count,
   return request;
 }
 
+// Reads COUNT, if given as `count`, into the request, or makes the request
+// a refusal; in place, since the request is a few hundred bytes.
+void check_count(command_request& request, std::string_view count) {
+  if (count.data() == nullptr) {
+    return;
+  }
+  const whole_number number = read_number(count);
+  if (!number.is_number) {
+    request = refusal("the count must be a number, not ", count, shown::quoted);
+  } else if (number.negative || number.magnitude == 0) {
+    request = refusal("the count must be at least 1, not ", count, shown::bare);
+  } else if (number.too_large) {
+    request = refusal("the count must be at most 18446744073709551615, not ",
+                      count, shown::bare);
+  } else {
+    request.count = number.magnitude;
+  }
+}
+
+// Checks what -w asks for: the number of words, the separator, the count
+// and the clipboard's seconds, and that nothing that shapes only passwords
+// is given with it.
+command_request checked_passphrases(command_request request,
+                                    const given_arguments& given) {
+  if (given.length.data() != nullptr) {
+    return refusal("give a length or --words, not both");
+  }
+  if (given.password_option != nullptr) {
+    return refusal("option --", given.password_option->name, shown::bare,
+                   " does not go with --words");
+  }
+  const whole_number number = read_number(given.words);
+  if (!number.is_number) {
+    return refusal("the number of words must be a number, not ", given.words,
+                   shown::quoted);
+  }
+  if (number.negative || number.too_large || number.magnitude < min_words ||
+      number.magnitude > max_words) {
+    return refusal("the number of words must be from 3 to 20, not ",
+                   given.words, shown::bare);
+  }
+  request.passphrase.words = static_cast<int>(number.magnitude);
+
+  const std::string_view separator = request.passphrase.separator;
+  if (check_separator(separator) == separator_problem::too_long) {
+    return refusal("the separator may be at most 8 characters, not ", separator,
+                   shown::quoted);
+  }
+  for (std::size_t i = 0; i < separator.size(); ++i) {
+    const separator_problem problem = check_separator(part_of(separator, i, 1));
+    if (problem != separator_problem::none) {
+      const std::size_t size =
+          utf8_sequence_size(static_cast<unsigned char>(separator[i]));
+      return refusal(problem == separator_problem::letter
+                         ? "the separator may hold no letter, not "
+                         : "the separator may hold only printable ASCII, not ",
+                     part_of(separator, i, size > 0 ? size : 1), shown::quoted);
+    }
+  }
+
+  check_count(request, given.count);
+  if (problem_of(request).empty() && given.copy) {
+    request = checked_copy(request, given.count, given, "one passphrase");
+  }
+  if (problem_of(request).empty()) {
+    request.action = command_action::passphrases;
+  }
+  return request;
+}
+
 // Checks LENGTH, COUNT, the sets and the clipboard's seconds once all
-// arguments are read, and makes the pools.
+// arguments are read, and makes the pools; or, with -w, what passphrases
+// take.
 command_request checked(command_request request, const given_arguments& given) {
+  if (given.words.data() != nullptr) {
+    return checked_passphrases(request, given);
+  }
+  if (given.passphrase_option != nullptr) {
+    return refusal("option --", given.passphrase_option->name, shown::bare,
+                   " goes only with --words");
+  }
   if (given.length.data() != nullptr) {
     const length_verdict verdict = classify_length(given.length);
     if (verdict.kind == answer_kind::not_a_number) {
@@ -314,25 +435,12 @@ command_request checked(command_request request, const given_arguments& given) {
   }
   const std::string_view count =
       given.count.data() != nullptr ? given.count : given.count_argument;
-  if (count.data() != nullptr) {
-    const whole_number number = read_number(count);
-    if (!number.is_number) {
-      return refusal("the count must be a number, not ", count, shown::quoted);
-    }
-    if (number.negative || number.magnitude == 0) {
-      return refusal("the count must be at least 1, not ", count, shown::bare);
-    }
-    if (number.too_large) {
-      return refusal("the count must be at most 18446744073709551615, not ",
-                     count, shown::bare);
-    }
-    request.count = number.magnitude;
+  check_count(request, count);
+  if (problem_of(request).empty() && given.copy) {
+    request = checked_copy(request, count, given, "one password");
   }
-  if (given.copy) {
-    request = checked_copy(request, count, given);
-    if (!problem_of(request).empty()) {
-      return request;
-    }
+  if (!problem_of(request).empty()) {
+    return request;
   }
 
   const std::string_view symbols =

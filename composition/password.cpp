@@ -5,13 +5,6 @@
 
 namespace passmint {
 
-password_text::password_text(password_text&& other) noexcept
-    : characters(other.characters), length(other.length) {}
-
-password_text::~password_text() {
-  wipe_memory(characters.data(), characters.size());
-}
-
 password_pools::password_pools(int n, const password_rules& rules)
     : length(static_cast<std::uint32_t>(n)),
       characters(rules.pools.characters),

@@ -11,27 +11,13 @@
 #include "composition/classes.h"
 #include "composition/keystream_generator.h"
 #include "composition/length.h"
+#include "composition/secret_text.h"
 #include "composition/uniform_index.h"
 
 namespace passmint {
 
-// Password characters in a fixed buffer; the buffer is wiped when the value
-// goes away, so a password never outlives its use.
-struct password_text {
-  std::array<char, max_length> characters{};
-  std::size_t length = 0;
-
-  password_text() = default;
-  password_text(const password_text&) = delete;
-  password_text& operator=(const password_text&) = delete;
-  password_text(password_text&& other) noexcept;
-  password_text& operator=(password_text&&) = delete;
-  ~password_text();
-
-  [[nodiscard]] std::string_view view() const {
-    return {characters.data(), length};
-  }
-};
+// A password's characters, wiped when the value goes away.
+using password_text = secret_text<max_length>;
 
 // What a password is made of, beyond its length: the pools its classes are
 // drawn from, and whether it starts with a letter.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "composition/passphrase.h"
+
 namespace passmint {
 namespace {
 
@@ -62,6 +64,18 @@ double password_bits(int n, const character_pools& pools, bool letter_first) {
   const int shuffled = letter_first ? n - 1 : n;
   for (int i = 2; i <= shuffled; ++i) {
     bits += log2_of(i);
+  }
+  return bits;
+}
+
+double passphrase_bits(int words, bool with_digit) {
+  // compose_passphrase shows why different draws never give the same text.
+  double bits = 0.0;
+  for (int i = 0; i < words; ++i) {
+    bits += log2_of(word_count - static_cast<std::uint32_t>(i));
+  }
+  if (with_digit) {
+    bits += log2_of(digit_values * static_cast<std::uint32_t>(words));
   }
   return bits;
 }

@@ -16,6 +16,13 @@ namespace passmint {
 double password_bits(int n, const character_pools& pools = make_pools(),
                      bool letter_first = false);
 
+// log2 of how many different passphrases compose_passphrase can make of
+// `words` words in [min_words, max_words], with a digit or without: the
+// ordered choices of distinct words, times ten digits and `words` places for
+// the digit. Capitals and the separator change no count. Every passphrase
+// is equally likely, so this too is a strength in bits.
+double passphrase_bits(int words, bool with_digit);
+
 }  // namespace passmint
 
 #endif  // PASSMINT_COMPOSITION_STRENGTH_H_

@@ -4,15 +4,17 @@
 #include <array>
 #include <cstdio>
 
+#include "composition/passphrase.h"
 #include "composition/password.h"
 #include "composition/strength.h"
 
 namespace passmint {
 
 std::string strength_table() {
+  // Too long to be sure of fitting the rest of a page: let it break.
   std::string table =
       ".TS\n"
-      "tab(|);\n"
+      "tab(|) nokeep;\n"
       "r r r r r r r r.\n"
       "length|\\fIa\\fP|\\fIb\\fP|\\fIc\\fP|\\fId\\fP|bits|\\-B|"
       "\\-\\-letter\\-first\n"
@@ -28,6 +30,26 @@ std::string strength_table() {
                   counts.punctuation, password_bits(n),
                   password_bits(n, similar_excluded),
                   password_bits(n, make_pools(), true));
+    table += row.data();
+  }
+  table += ".TE\n";
+  return table;
+}
+
+std::string passphrase_strength_table() {
+  // Ten words carry more bits than anyone needs; the manual says how the
+  // rest go on.
+  constexpr int table_max_words = 10;
+  std::string table =
+      ".TS\n"
+      "tab(|);\n"
+      "r r r.\n"
+      "words|bits|bits with a digit\n"
+      "_\n";
+  for (int n = min_words; n <= table_max_words; ++n) {
+    std::array<char, 128> row{};
+    std::snprintf(row.data(), row.size(), "%d|%.1f|%.1f\n", n,
+                  passphrase_bits(n, false), passphrase_bits(n, true));
     table += row.data();
   }
   table += ".TE\n";

@@ -12,6 +12,10 @@ namespace passmint {
 // table's tool and test only: the program itself uses no std::string.
 std::string strength_table();
 
+// The strength of passphrases of min_words to ten words, without and with
+// --with-digit, as the manual page's table of the PASSPHRASES section.
+std::string passphrase_strength_table();
+
 }  // namespace passmint
 
 #endif  // PASSMINT_COMPOSITION_STRENGTH_TABLE_H_

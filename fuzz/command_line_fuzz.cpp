@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: ISC
 // Parses arbitrary command lines and holds each request to what the command
-// relies on: settings a password can be made with, a problem that reads as
-// one of the known usage errors on one line, help and version only when an
-// argument asked for them. And since help, version and a faulty argument
-// win over everything after them, one more argument must not change those;
-// nor may a `--` that merely ends the options change anything.
+// relies on: settings a password or a passphrase can be made with, a problem
+// that reads as one of the known usage errors on one line, help and version
+// only when an argument asked for them. And since help, version and a faulty
+// argument win over everything after them, one more argument must not change
+// those; nor may a `--` that merely ends the options change anything.
 
 #include <algorithm>
 #include <array>
@@ -106,6 +106,44 @@ constexpr std::array problem_forms{
                  found::at_end},
     problem_form{"the seconds of --copy must be from 1 to 600, not ",
                  tail::bare, found::at_end},
+    problem_form{"--copy makes one passphrase, not ", tail::bare,
+                 found::at_end},
+    problem_form{"the number of words must be a number, not '", tail::quoted,
+                 found::at_end},
+    problem_form{"the number of words must be from 3 to 20, not ", tail::bare,
+                 found::at_end},
+    problem_form{"give a length or --words, not both", tail::none,
+                 found::at_end},
+    problem_form{"option --symbols does not go with --words", tail::none,
+                 found::at_end},
+    problem_form{"option --exclude does not go with --words", tail::none,
+                 found::at_end},
+    problem_form{"option --exclude-similar does not go with --words",
+                 tail::none, found::at_end},
+    problem_form{"option --letter-first does not go with --words", tail::none,
+                 found::at_end},
+    problem_form{"option --separator goes only with --words", tail::none,
+                 found::at_end},
+    problem_form{"option --capitalize goes only with --words", tail::none,
+                 found::at_end},
+    problem_form{"option --with-digit goes only with --words", tail::none,
+                 found::at_end},
+    problem_form{"the separator may be at most 8 characters, not '",
+                 tail::quoted, found::at_end},
+    problem_form{"the separator may hold only printable ASCII, not '",
+                 tail::quoted, found::at_end},
+    problem_form{"the separator may hold no letter, not '", tail::quoted,
+                 found::at_end},
+    problem_form{"option -w needs a number of words", tail::none,
+                 found::lacking_value},
+    problem_form{"option --words needs a number of words", tail::none,
+                 found::lacking_value},
+    problem_form{"option --separator needs a separator", tail::none,
+                 found::lacking_value},
+    problem_form{"option --capitalize takes no value", tail::none,
+                 found::on_reading},
+    problem_form{"option --with-digit takes no value", tail::none,
+                 found::on_reading},
     problem_form{"extra argument '", tail::quoted, found::on_reading},
     problem_form{"unknown option '", tail::quoted, found::on_reading},
 };
@@ -223,6 +261,20 @@ bool is_ascii_punctuation(char c) {
   return byte > ' ' && byte < 0x7FU && !letter_or_digit;
 }
 
+// --copy only when asked for, for as long as allowed, and of one secret.
+void check_copy(const command_request& request,
+                std::span<const char* const> arguments) {
+  constexpr unsigned most_copy_seconds = 600;
+  check(request.copy_seconds <= most_copy_seconds, "copy seconds too many");
+  const bool copy_asked =
+      has_letter(arguments, 'c') ||
+      std::any_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--copy");
+      });
+  check(request.copy_seconds == 0 || (copy_asked && request.count == 1),
+        "copy unasked, or of more than one");
+}
+
 void check_passwords(const command_request& request,
                      std::span<const char* const> arguments) {
   check(request.length >= passmint::min_length &&
@@ -258,15 +310,38 @@ void check_passwords(const command_request& request,
             has_letter(arguments, 'v'),
         "verbose unasked");
   // Spelled out rather than taken from the clipboard's limits.
-  constexpr unsigned most_copy_seconds = 600;
-  check(request.copy_seconds <= most_copy_seconds, "copy seconds too many");
-  const bool copy_asked =
-      has_letter(arguments, 'c') ||
-      std::any_of(arguments.begin(), arguments.end(), [](const char* a) {
-        return std::string_view(a).starts_with("--copy");
-      });
-  check(request.copy_seconds == 0 || (copy_asked && request.count == 1),
-        "copy unasked, or of more than one password");
+  check_copy(request, arguments);
+}
+
+// Spelled out rather than taken from check_separator, which the parser
+// itself relies on: printable ASCII without letters.
+bool is_separator_character(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  const bool letter =
+      (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+  return byte >= ' ' && byte < 0x7FU && !letter;
+}
+
+void check_passphrases(const command_request& request,
+                       std::span<const char* const> arguments) {
+  const passmint::passphrase_settings& settings = request.passphrase;
+  check(settings.words >= passmint::min_words &&
+            settings.words <= passmint::max_words,
+        "number of words out of range");
+  check(request.count >= 1, "count below 1");
+  check(settings.separator.size() <= passmint::max_separator_length,
+        "separator too long");
+  for (const char c : settings.separator) {
+    check(is_separator_character(c), "separator with a letter or control");
+  }
+  check(!settings.capitalize || has_argument(arguments, "--capitalize"),
+        "capitals unasked");
+  check(!settings.with_digit || has_argument(arguments, "--with-digit"),
+        "digit unasked");
+  check(!request.verbose || has_argument(arguments, "--verbose") ||
+            has_letter(arguments, 'v'),
+        "verbose unasked");
+  check_copy(request, arguments);
 }
 
 void check_problem(const command_request& request) {
@@ -321,6 +396,9 @@ void check_request(const command_request& request,
     case command_action::passwords:
       check_passwords(request, arguments);
       return;
+    case command_action::passphrases:
+      check_passphrases(request, arguments);
+      return;
     case command_action::help:
       check(has_argument(arguments, "--help") ||
                 has_argument(arguments, "/?") || has_letter(arguments, 'h'),
@@ -340,6 +418,10 @@ bool same_request(const command_request& a, const command_request& b) {
          a.rules.pools.starts == b.rules.pools.starts &&
          a.rules.letter_first == b.rules.letter_first &&
          a.verbose == b.verbose && a.copy_seconds == b.copy_seconds &&
+         a.passphrase.words == b.passphrase.words &&
+         a.passphrase.separator == b.passphrase.separator &&
+         a.passphrase.capitalize == b.passphrase.capitalize &&
+         a.passphrase.with_digit == b.passphrase.with_digit &&
          problem_of(a) == problem_of(b);
 }
 

@@ -45,6 +45,7 @@ outcome perform() {
     case command_action::version:
       return write_version(out);
     case command_action::passwords:
+    case command_action::passphrases:
       if (const failure cause = seed_generator(generator); failed(cause)) {
         return {run_end::failed, cause};
       }
@@ -52,9 +53,11 @@ outcome perform() {
         report_strength(request);
       }
       if (request.copy_seconds != 0) {
-        return copy_password(request, *generator);
+        return copy_secret(request, *generator);
       }
-      return write_passwords(request, out, *generator);
+      return request.action == command_action::passwords
+                 ? write_passwords(request, out, *generator)
+                 : write_passphrases(request, out, *generator);
     case command_action::dialogue:
       if (const failure cause = route_interrupts_to_reads(); failed(cause)) {
         return {run_end::failed, cause};

@@ -191,10 +191,13 @@ class Clipboard : public testing::TestWithParam<std::string> {
     }
   }
 
-  copy_run copy(const std::string& seconds) {
+  // passmint --copy=SECONDS, and what to make: by default a password of 16.
+  copy_run copy(const std::string& seconds,
+                const std::vector<std::string>& what = {"16"}) {
     const std::vector<pid_t> before = adopted_processes(helper_argument);
     launch_options options;
-    options.arguments = {"--copy=" + seconds, "16"};
+    options.arguments = {"--copy=" + seconds};
+    options.arguments.insert(options.arguments.end(), what.begin(), what.end());
     options.environment = backend_->environment;
     options.as_nobody = backend_->as_nobody;
     const std::string errors = testing::TempDir() + "clipboard_errors";
@@ -294,6 +297,21 @@ TEST_P(Clipboard, CopiesUnseenMarkedAndClearsAtTheDeadline) {
   expect_helper_ends(run);
   EXPECT_EQ(paste(), std::nullopt);
   EXPECT_EQ(files_holding(*password), std::vector<std::string>());
+}
+
+TEST_P(Clipboard, CopiesAPassphraseAsItDoesAPassword) {
+  const copy_run run = copy("2", {"-w", "6", "--with-digit"});
+  EXPECT_EQ(describe_status(run.result.status), describe_status(0));
+  EXPECT_EQ(run.result.output, "");
+  EXPECT_EQ(run.result.errors,
+            "a passphrase of 6 words is on the clipboard, cleared in 2 "
+            "seconds\n");
+  const std::optional<std::string> passphrase = paste();
+  ASSERT_TRUE(passphrase);
+  EXPECT_EQ(passphrase_readings(*passphrase, {6, "-", false, true}), 1U)
+      << *passphrase;
+  expect_helper_ends(run);
+  EXPECT_EQ(paste(), std::nullopt);
 }
 
 TEST_P(Clipboard, LeavesAnotherCopyAlone) {

@@ -29,9 +29,10 @@ const std::string exited_normally = exited_with(0);
 
 // What a run must write on standard output.
 enum class output_kind {
-  passwords,  // `count` lines, each a password of `length`
-  help,       // the usage text, exactly
-  version,    // "passmint X.Y.Z" and a line of library versions
+  passwords,    // `count` lines, each a password of `length`
+  passphrases,  // `count` lines, each a passphrase of `passphrase`
+  help,         // the usage text, exactly
+  version,      // "passmint X.Y.Z" and a line of library versions
   nothing,
 };
 
@@ -48,21 +49,30 @@ struct command_case {
   bool linux_only = false;         // a Linux fault, or a signal
   std::string_view excluded = {};  // characters no password may hold
   bool letter_first = false;       // whether each starts with a letter
+  passphrase_settings passphrase{min_words};
 };
 
 void PrintTo(const command_case& c, std::ostream* out) { *out << c.name; }
+
+// The lines of `output`, which must all be ended.
+std::vector<std::string_view> lines_of(std::string_view output) {
+  std::vector<std::string_view> lines;
+  while (!output.empty()) {
+    const std::size_t end = output.find('\n');
+    EXPECT_NE(end, std::string_view::npos) << "unterminated line";
+    lines.push_back(output.substr(0, end));
+    output.remove_prefix(end == std::string_view::npos ? output.size()
+                                                       : end + 1);
+  }
+  return lines;
+}
 
 // Each line must be a sound password of the length asked for, its
 // punctuation from the set asked for, without the characters left out, and
 // with a letter first where one was asked for.
 void expect_passwords(std::string_view output, const command_case& c) {
-  std::size_t lines = 0;
-  while (!output.empty()) {
-    const std::size_t end = output.find('\n');
-    ASSERT_NE(end, std::string_view::npos) << "unterminated line";
-    const std::string_view password = output.substr(0, end);
-    output.remove_prefix(end + 1);
-    ++lines;
+  const std::vector<std::string_view> passwords = lines_of(output);
+  for (const std::string_view password : passwords) {
     EXPECT_EQ(password.size(), static_cast<std::size_t>(c.length)) << password;
     EXPECT_EQ(password_flaw(password), "") << password;
     for (const char mark : password) {
@@ -78,7 +88,17 @@ void expect_passwords(std::string_view output, const command_case& c) {
           << password;
     }
   }
-  EXPECT_EQ(lines, c.count);
+  EXPECT_EQ(passwords.size(), c.count);
+}
+
+// Each line must be a passphrase of the settings asked for, one that reads
+// exactly one way.
+void expect_passphrases(std::string_view output, const command_case& c) {
+  const std::vector<std::string_view> passphrases = lines_of(output);
+  for (const std::string_view passphrase : passphrases) {
+    EXPECT_EQ(passphrase_readings(passphrase, c.passphrase), 1U) << passphrase;
+  }
+  EXPECT_EQ(passphrases.size(), c.count);
 }
 
 // "passmint X.Y.Z", then "libsodium A, utf8proc B, Unicode C", where each
@@ -119,6 +139,9 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   switch (c.output) {
     case output_kind::passwords:
       expect_passwords(run.output, c);
+      break;
+    case output_kind::passphrases:
+      expect_passphrases(run.output, c);
       break;
     case output_kind::help:
       EXPECT_EQ(run.output, help_text);
@@ -176,6 +199,17 @@ command_case linux_fault(const char* name, std::vector<std::string> arguments,
                  std::move(errors), exited_with_failure};
   c.setting = std::move(setting);
   c.linux_only = true;
+  return c;
+}
+
+// `count` passphrases of `settings`, and `errors` (the -v line).
+command_case passphrases(const char* name, std::vector<std::string> arguments,
+                         passphrase_settings settings, std::size_t count,
+                         std::string errors = "") {
+  command_case c{name, std::move(arguments), output_kind::passphrases,
+                 std::move(errors), exited_normally};
+  c.count = count;
+  c.passphrase = settings;
   return c;
 }
 
@@ -352,7 +386,53 @@ std::vector<command_case> command_cases() {
                   "passmint: no clipboard: neither WAYLAND_DISPLAY nor "
                   "DISPLAY is set\n",
                   without_display()),
+      linux_fault("copy_of_a_passphrase_without_a_display",
+                  {"--copy", "-w", "6"},
+                  "passmint: no clipboard: neither WAYLAND_DISPLAY nor "
+                  "DISPLAY is set\n",
+                  without_display()),
+      passphrases("passphrase", {"-w", "6"}, {6}, 1),
+      passphrases("passphrases_capitalized_with_a_digit",
+                  {"-n", "50", "-w", "5", "--capitalize", "--with-digit"},
+                  {5, "-", true, true}, 50),
+      passphrases("passphrase_strength", {"-v", "-w", "6", "--separator= "},
+                  {6, " "}, 1, "6 words: 77.5 bits\n"),
+      passphrases("passphrase_strength_with_a_digit",
+                  {"-v", "--words=3", "--with-digit", "--separator="},
+                  {3, "", false, true}, 1, "3 words: 43.7 bits\n"),
+      {"words_out_of_range",
+       {"-w", "21"},
+       output_kind::nothing,
+       usage_error("the number of words must be from 3 to 20, not 21"),
+       exited_with_usage_error},
+      {"words_and_length",
+       {"-w", "6", "16"},
+       output_kind::nothing,
+       usage_error("give a length or --words, not both"),
+       exited_with_usage_error},
+      {"symbols_with_words",
+       {"-w", "6", "--symbols=!#$"},
+       output_kind::nothing,
+       usage_error("option --symbols does not go with --words"),
+       exited_with_usage_error},
+      {"similar_excluded_with_words",
+       {"-B", "-w", "6"},
+       output_kind::nothing,
+       usage_error("option --exclude-similar does not go with --words"),
+       exited_with_usage_error},
+      {"capitalize_without_words",
+       {"--capitalize", "16"},
+       output_kind::nothing,
+       usage_error("option --capitalize goes only with --words"),
+       exited_with_usage_error},
+      {"separator_with_a_letter",
+       {"-w", "6", "--separator=and"},
+       output_kind::nothing,
+       usage_error("the separator may hold no letter, not 'a'"),
+       exited_with_usage_error},
       linux_fault("output_full", {"-n", "3", "12"}, no_room,
+                  writing_to("/dev/full")),
+      linux_fault("passphrases_to_full_output", {"-w", "6", "-n", "3"}, no_room,
                   writing_to("/dev/full")),
       linux_fault("help_to_full_output", {"--help"}, no_room,
                   writing_to("/dev/full")),

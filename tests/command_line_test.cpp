@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace passmint {
@@ -23,6 +24,7 @@ struct command_case {
   bool similar_excluded = false;
   bool letter_first = false;
   unsigned copy_seconds = 0;
+  passphrase_settings passphrase{min_words};  // with passphrases
 };
 
 // A command line refused, and the exact problem its usage error names.
@@ -56,6 +58,18 @@ void expect_command(const command_case& c) {
     EXPECT_EQ(request.verbose, c.verbose) << arguments;
     EXPECT_EQ(request.copy_seconds, c.copy_seconds) << arguments;
   }
+  if (c.action == command_action::passphrases) {
+    EXPECT_EQ(request.count, c.count) << arguments;
+    EXPECT_EQ(request.verbose, c.verbose) << arguments;
+    EXPECT_EQ(request.passphrase.words, c.passphrase.words) << arguments;
+    EXPECT_EQ(request.passphrase.separator, c.passphrase.separator)
+        << arguments;
+    EXPECT_EQ(request.passphrase.capitalize, c.passphrase.capitalize)
+        << arguments;
+    EXPECT_EQ(request.passphrase.with_digit, c.passphrase.with_digit)
+        << arguments;
+    EXPECT_EQ(request.copy_seconds, c.copy_seconds) << arguments;
+  }
 }
 
 void expect_refusal(const refused_case& c) {
@@ -64,6 +78,18 @@ void expect_refusal(const refused_case& c) {
 }
 
 constexpr auto passwords = command_action::passwords;
+constexpr auto passphrases = command_action::passphrases;
+
+// A passphrase request: -w's words and the options that shape them.
+command_case passphrase_case(std::vector<const char*> arguments,
+                             passphrase_settings settings,
+                             std::uint64_t count = 1, bool verbose = false) {
+  command_case c{std::move(arguments), passphrases};
+  c.count = count;
+  c.verbose = verbose;
+  c.passphrase = settings;
+  return c;
+}
 
 TEST(CommandLine, ReadsEveryFormOfTheOptions) {
   const command_case cases[] = {
@@ -136,6 +162,23 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
       {{"16", "--help"}, command_action::help},
       {{"--version", "--bogus"}, command_action::version},
       {{"-vh"}, command_action::help},
+      // Passphrases: -w instead of LENGTH, and what shapes them.
+      passphrase_case({"-w", "6"}, {6}),
+      passphrase_case({"-w6"}, {6}),
+      passphrase_case({"--words=3"}, {3}),
+      passphrase_case({"--words", "\u0662\u0660"}, {20}),
+      passphrase_case({"-vn", "4", "-w", "6"}, {6}, 4, true),
+      passphrase_case({"-w", "5", "--capitalize", "--with-digit"},
+                      {5, "-", true, true}),
+      passphrase_case({"--separator= ", "-w", "6"}, {6, " "}),
+      passphrase_case({"--separator=", "-w", "6"}, {6, ""}),
+      passphrase_case({"--separator", "~!@#$%^&", "-w", "6"}, {6, "~!@#$%^&"}),
+      passphrase_case({"--separator=7", "--with-digit", "-w", "6"},
+                      {6, "7", false, true}),
+      {.arguments = {"-w", "6", "-c30"},
+       .action = passphrases,
+       .copy_seconds = 30,
+       .passphrase = {6}},
   };
   for (const command_case& c : cases) {
     expect_command(c);
@@ -226,6 +269,41 @@ TEST(CommandLine, NamesEachUsageError) {
       {{"-c1m", "16"}, "the seconds of --copy must be a number, not '1m'"},
       // The first problem is the one named.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      // Passphrases.
+      {{"-w", "2"}, "the number of words must be from 3 to 20, not 2"},
+      {{"-w", "21"}, "the number of words must be from 3 to 20, not 21"},
+      {{"-w", "-6"}, "the number of words must be from 3 to 20, not -6"},
+      {{"-w", "99999999999999999999"},
+       "the number of words must be from 3 to 20, not 99999999999999999999"},
+      {{"-w", "six"}, "the number of words must be a number, not 'six'"},
+      {{"-w"}, "option -w needs a number of words"},
+      {{"--words"}, "option --words needs a number of words"},
+      {{"-w", "6", "--separator"}, "option --separator needs a separator"},
+      {{"-w", "6", "--capitalize=yes"}, "option --capitalize takes no value"},
+      {{"-w", "6", "16"}, "give a length or --words, not both"},
+      {{"16", "-w", "6"}, "give a length or --words, not both"},
+      {{"-w", "6", "--", "--capitalize"}, "give a length or --words, not both"},
+      {{"-w", "6", "--symbols=!#$"},
+       "option --symbols does not go with --words"},
+      {{"-x", "abc", "-w", "6"}, "option --exclude does not go with --words"},
+      {{"-w", "6", "-B"}, "option --exclude-similar does not go with --words"},
+      {{"-w", "6", "--letter-first"},
+       "option --letter-first does not go with --words"},
+      {{"-w", "6", "16", "2"}, "give a length or --words, not both"},
+      {{"-w", "6", "-n", "2", "--copy"}, "--copy makes one passphrase, not 2"},
+      {{"--separator=.", "16"}, "option --separator goes only with --words"},
+      {{"--capitalize", "16"}, "option --capitalize goes only with --words"},
+      {{"--with-digit", "-n", "2"},
+       "option --with-digit goes only with --words"},
+      {{"-w", "6", "--separator=-x-"},
+       "the separator may hold no letter, not 'x'"},
+      {{"-w", "6", "--separator=\t"},
+       "the separator may hold only printable ASCII, not '?'"},
+      {{"-w", "6", "--separator=\u20ac"},
+       "the separator may hold only printable ASCII, not '\u20ac'"},
+      {{"-w", "6", "--separator=123456789"},
+       "the separator may be at most 8 characters, not '123456789'"},
+      {{"-w", "6", "-n", "0"}, "the count must be at least 1, not 0"},
   };
   for (const refused_case& c : cases) {
     expect_refusal(c);

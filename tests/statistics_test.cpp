@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "chi_square.h"
 #include "command/command.h"
 #include "composition/keystream_generator.h"
+#include "composition/passphrase.h"
 #include "composition/password.h"
 #include "test_support.h"
 
@@ -38,6 +40,15 @@ namespace passmint {
 namespace {
 
 constexpr int passwords_per_length = PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH;
+// Passphrases of six words: about 1,029 of each word at each position, so
+// that one word of the 7,772 drawn twice as often as the others, or never,
+// at a single position goes over the bound. A build may cut it short.
+constexpr int full_passphrase_sample = 8000000;
+#ifdef PASSMINT_STATISTICS_PASSPHRASES
+constexpr int passphrases_per_sample = PASSMINT_STATISTICS_PASSPHRASES;
+#else
+constexpr int passphrases_per_sample = full_passphrase_sample;
+#endif
 // The biased draws below fail by a wide margin at this many samples whatever
 // the build's count above.
 constexpr int biased_samples = 1000000;
@@ -269,6 +280,259 @@ std::vector<named_check> uniformity_checks(const length_tally& tally) {
   return checks;
 }
 
+// --- passphrases ---
+
+// What the passphrases of a sample held: for each position the words there,
+// for each position but the last how far on in the list (modulo its
+// length) the next word lies, and which digit follows which word. Indexed
+// [position * word_count + word], [position * word_count + step] and
+// [word * digit_values + digit].
+struct passphrase_tally {
+  passphrase_settings settings;
+  std::int64_t passphrases = 0;
+  std::int64_t flawed = 0;  // not a passphrase of `settings`
+  std::string_view first_flaw;
+  std::vector<std::int64_t> words_at;
+  std::vector<std::int64_t> steps_at;
+  std::vector<std::int64_t> digits_after;
+};
+
+// A word of up to longest_word_length letters as a number: its letters as
+// the digits 1 to 26 of a number in base 27.
+std::uint64_t word_number(std::string_view word) {
+  constexpr std::uint64_t base = 27;
+  std::uint64_t number = 0;
+  for (std::size_t i = 0; i < longest_word_length; ++i) {
+    const bool letter = i < word.size() && word[i] >= 'a' && word[i] <= 'z';
+    number = number * base +
+             (letter ? static_cast<std::uint64_t>(word[i] - 'a') + 1U : 0U);
+  }
+  return number;
+}
+
+// The list's index of `word`, or word_count if it holds no such word:
+// looked up by number in an open-addressing table, since millions of
+// passphrases are read back.
+std::uint32_t index_of(std::string_view word) {
+  constexpr unsigned table_bits = 14;  // room for twice the words
+  constexpr std::uint64_t spread = 0x9E3779B97F4A7C15U;
+  constexpr std::uint32_t slot_mask = (1U << table_bits) - 1U;
+  const auto first_slot = [](std::uint64_t number) {
+    return static_cast<std::uint32_t>((number * spread) >> (64U - table_bits));
+  };
+  // Each slot holds a word's index + 1, or 0 when it is free.
+  static const std::vector<std::uint32_t> slots = [&first_slot] {
+    std::vector<std::uint32_t> table(std::size_t{1} << table_bits);
+    for (std::uint32_t i = 0; i < word_count; ++i) {
+      std::uint32_t slot = first_slot(word_number(word_at(i)));
+      while (table[slot] != 0) {
+        slot = (slot + 1U) & slot_mask;
+      }
+      table[slot] = i + 1U;
+    }
+    return table;
+  }();
+  for (std::uint32_t slot = first_slot(word_number(word)); slots[slot] != 0;
+       slot = (slot + 1U) & slot_mask) {
+    if (word_at(slots[slot] - 1U) == word) {
+      return slots[slot] - 1U;
+    }
+  }
+  return word_count;
+}
+
+// The word indices of a passphrase made with `settings`, whose separator
+// must be one character that is neither a letter nor a digit, and the
+// digit and the word it follows; or what keeps the text from being such a
+// passphrase.
+struct passphrase_reading {
+  std::array<std::uint32_t, max_words> words{};
+  std::size_t digit_word = max_words;
+  std::uint32_t digit = 0;
+  std::string_view flaw;
+};
+
+passphrase_reading read_passphrase(std::string_view text,
+                                   const passphrase_settings& settings) {
+  passphrase_reading reading;
+  const auto words = static_cast<std::size_t>(settings.words);
+  std::size_t count = 0;
+  bool more = true;
+  while (more) {
+    const std::size_t end =
+        std::min(text.find(settings.separator[0]), text.size());
+    std::array<char, longest_word_length + 1> letters{};  // and the digit
+    if (count == words || end > letters.size()) {
+      reading.flaw = count == words ? "more words" : "a word too long";
+      return reading;
+    }
+    std::size_t length = end;
+    std::copy_n(text.begin(), length, letters.begin());
+    more = end < text.size();
+    text.remove_prefix(more ? end + 1 : end);
+    if (settings.with_digit && length > 0 &&
+        class_of(letters[length - 1]) == char_class::digit) {
+      if (reading.digit_word != max_words) {
+        reading.flaw = "a second digit";
+        return reading;
+      }
+      reading.digit_word = count;
+      reading.digit = static_cast<std::uint32_t>(letters[length - 1] - '0');
+      --length;
+    }
+    if (settings.capitalize && length > 0) {
+      if (class_of(letters[0]) != char_class::uppercase) {
+        reading.flaw = "a word without its capital";
+        return reading;
+      }
+      letters[0] = static_cast<char>(letters[0] - 'A' + 'a');
+    }
+    const std::uint32_t index = index_of({letters.data(), length});
+    if (index == word_count) {
+      reading.flaw = "a word not in the list";
+      return reading;
+    }
+    reading.words[count++] = index;
+  }
+  if (count != words) {
+    reading.flaw = "fewer words";
+  } else if (settings.with_digit && reading.digit_word == max_words) {
+    reading.flaw = "no digit";
+  }
+  for (std::size_t i = 0; i < count && reading.flaw.empty(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (reading.words[i] == reading.words[j]) {
+        reading.flaw = "a word twice";
+      }
+    }
+  }
+  return reading;
+}
+
+// Adds one passphrase to the tally.
+void tally_passphrase(passphrase_tally& tally, std::string_view text) {
+  ++tally.passphrases;
+  const passphrase_reading reading = read_passphrase(text, tally.settings);
+  if (!reading.flaw.empty()) {
+    if (tally.flawed++ == 0) {
+      tally.first_flaw = reading.flaw;
+    }
+    return;
+  }
+  const auto words = static_cast<std::size_t>(tally.settings.words);
+  for (std::size_t i = 0; i < words; ++i) {
+    ++tally.words_at[i * word_count + reading.words[i]];
+    if (i + 1 < words) {
+      const std::uint32_t step =
+          (reading.words[i + 1] + word_count - reading.words[i]) % word_count;
+      ++tally.steps_at[i * word_count + step];
+    }
+  }
+  if (tally.settings.with_digit) {
+    ++tally.digits_after[reading.digit_word * digit_values + reading.digit];
+  }
+}
+
+// A tally of no passphrases yet.
+passphrase_tally empty_tally(const passphrase_settings& settings) {
+  const auto words = static_cast<std::size_t>(settings.words);
+  return {settings,
+          0,
+          0,
+          {},
+          std::vector<std::int64_t>(words * word_count),
+          std::vector<std::int64_t>(words * word_count),
+          std::vector<std::int64_t>(words * digit_values)};
+}
+
+// `count` passphrases of `settings` from compose_passphrase.
+template <std::uniform_random_bit_generator G>
+passphrase_tally tally_passphrases(const passphrase_settings& settings,
+                                   int count, G& generator) {
+  passphrase_tally tally = empty_tally(settings);
+  for (int drawn = 0; drawn < count; ++drawn) {
+    const passphrase_text text = compose_passphrase(settings, generator);
+    tally_passphrase(tally, text.view());
+  }
+  return tally;
+}
+
+// `count` passphrases of `settings` as the command writes them
+// (`passmint -w N -n COUNT`), read back line by line, a part at a time so
+// that the text of millions need not be held at once.
+passphrase_tally tally_passphrase_stream(const passphrase_settings& settings,
+                                         int count,
+                                         keystream_generator& generator) {
+  constexpr int part = 100000;
+  const std::size_t longest_line =
+      static_cast<std::size_t>(settings.words) *
+          (longest_word_length + settings.separator.size()) +
+      2;
+  std::vector<char> written(part * longest_line);
+  command_request request;
+  request.action = command_action::passphrases;
+  request.passphrase = settings;
+  const auto out = std::make_unique<output_channel>();
+  passphrase_tally tally = empty_tally(settings);
+  for (int done = 0; done < count; done += part) {
+    request.count = static_cast<std::uint64_t>(std::min(part, count - done));
+    open_writer(*out, written);
+    EXPECT_EQ(write_passphrases(request, *out, generator).end,
+              run_end::succeeded);
+    std::string_view lines = flushed_text(*out);
+    while (!lines.empty()) {
+      const std::size_t end = lines.find('\n');
+      tally_passphrase(tally, lines.substr(0, end));
+      lines.remove_prefix(end == std::string_view::npos ? lines.size()
+                                                        : end + 1);
+    }
+  }
+  EXPECT_EQ(tally.passphrases, count);
+  return tally;
+}
+
+// Every chi-square check of a tally against a uniform choice of distinct
+// words, and of a digit and its place.
+std::vector<named_check> uniformity_checks(const passphrase_tally& tally) {
+  const auto total = static_cast<double>(tally.passphrases);
+  const auto words = static_cast<std::size_t>(tally.settings.words);
+  const auto cells = [](const std::vector<std::int64_t>& counts,
+                        std::size_t first, std::size_t size) {
+    return std::span<const std::int64_t>(counts).subspan(first, size);
+  };
+  std::vector<named_check> checks;
+
+  // Every word equally likely at each position: 1 / word_count.
+  const std::vector<double> each_word(word_count, total / word_count);
+  for (std::size_t i = 0; i < words; ++i) {
+    checks.push_back({"words at position " + std::to_string(i),
+                      pearson(cells(tally.words_at, i * word_count, word_count),
+                              each_word)});
+  }
+
+  // Given the word at one position, the next is any other word alike, so
+  // the step from one to the next is uniform over 1 to word_count - 1; a
+  // step of 0, a word twice, cannot happen at all.
+  std::vector<double> each_step(word_count, total / (word_count - 1));
+  each_step[0] = 0.0;
+  for (std::size_t i = 0; i + 1 < words; ++i) {
+    checks.push_back(
+        {"steps from position " + std::to_string(i) + " to the next",
+         pearson(cells(tally.steps_at, i * word_count, word_count),
+                 each_step)});
+  }
+
+  if (tally.settings.with_digit) {
+    const std::size_t outcomes = words * digit_values;
+    checks.push_back(
+        {"digits after each word",
+         pearson(tally.digits_after,
+                 std::vector<double>(outcomes,
+                                     total / static_cast<double>(outcomes)))});
+  }
+  return checks;
+}
+
 // The check furthest past (or closest to) its bound, as statistic / bound.
 struct worst_check {
   std::string name;
@@ -303,26 +567,27 @@ struct survey {
   worst_check worst;
 };
 
-// A sample drawn by `draw`, each password of which must be well formed.
+// A sample drawn by `draw`, each password or passphrase of which must be
+// well formed.
 template <typename Draw>
-length_tally well_formed_tally(Draw& draw) {
-  length_tally tally = draw();
-  EXPECT_EQ(tally.flawed, 0)
-      << "length " << tally.length << ", first with " << tally.first_flaw;
+auto well_formed_tally(const std::string& what, Draw& draw) {
+  auto tally = draw();
+  EXPECT_EQ(tally.flawed, 0) << what << ", first with " << tally.first_flaw;
   return tally;
 }
 
-// Draws a sample of passwords of length n with `draw`, checks that each is
-// well formed, and holds their statistics to a uniform shuffle. A uniform draw
+// Draws a sample of passwords (of length n, say) or passphrases with `draw`,
+// checks that each is well formed, and holds their statistics to a uniform
+// choice: `what` names the sample in messages. A uniform draw
 // exceeds each bound once in a million; with some four hundred checks a build
 // and three builds a test run, about one run in 800 would fail by chance alone.
 // So a check over its bound is put to a second sample of fresh passwords,
 // and fails only if it goes over again: chance does that once in 10^12,
 // while a real bias, whose statistic grows with the sample, fails both.
 template <typename Draw>
-survey survey_length(int n, Draw draw) {
+survey survey_sample(const std::string& what, Draw draw) {
   const std::vector<named_check> first =
-      uniformity_checks(well_formed_tally(draw));
+      uniformity_checks(well_formed_tally(what, draw));
   survey result{{}, first.size(), worst_of(first)};
   std::vector<std::size_t> over;
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -335,7 +600,7 @@ survey survey_length(int n, Draw draw) {
     return result;
   }
   const std::vector<named_check> second =
-      uniformity_checks(well_formed_tally(draw));
+      uniformity_checks(well_formed_tally(what, draw));
   for (const std::size_t i : over) {
     const double bound = chi_square_bound(first[i].value.freedom, significance);
     // An outcome that cannot happen at all is no chance event: it fails
@@ -343,9 +608,8 @@ survey survey_length(int n, Draw draw) {
     if (std::isfinite(first[i].value.statistic) &&
         second[i].value.statistic < bound) {
       std::printf(
-          "length %d, %s: %.2f over a bound of %.2f, and %.2f in a fresh "
-          "sample\n",
-          n, first[i].name.c_str(), first[i].value.statistic, bound,
+          "%s, %s: %.2f over a bound of %.2f, and %.2f in a fresh sample\n",
+          what.c_str(), first[i].name.c_str(), first[i].value.statistic, bound,
           second[i].value.statistic);
     } else {
       result.failures.push_back({first[i].name, first[i].value.statistic,
@@ -355,27 +619,48 @@ survey survey_length(int n, Draw draw) {
   return result;
 }
 
-// A generator that claims 32 bits but puts only one random byte in each
-// word, at the top, with ones below it: Lemire's multiply-and-shift then
-// maps 256 equally likely words onto the indices, some getting one word more
-// than others, the same one-in-ten unevenness as `byte % 26`, and a batch of
-// indices drawn from one word comes out in at most 256 of its many
-// combinations. The ones make its largest word the true maximum, which no
-// rejection refuses, so that every draw ends.
-struct byte_widening_generator {
+// A generator that claims 32 uniform bits but passes each word of a
+// keystream through `distort`: a biased draw, for the checks to catch.
+template <typename Distort>
+struct distorted_generator {
   using result_type = std::uint32_t;
   keystream_generator* source;
+  Distort distort;
 
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() {
     return std::numeric_limits<result_type>::max();
   }
-  result_type operator()() {
-    constexpr unsigned byte_shift = 24;
-    constexpr result_type below_the_byte = (1U << byte_shift) - 1U;
-    return (*source)() >> byte_shift << byte_shift | below_the_byte;
-  }
+  result_type operator()() { return distort((*source)()); }
 };
+// Spelled out for clang before 17, which deduces no aggregate's arguments.
+template <typename Distort>
+distorted_generator(keystream_generator*, Distort)
+    -> distorted_generator<Distort>;
+
+// Keeps only `random_bits` random bits of a word, at the top, with ones
+// below them: Lemire's multiply-and-shift then maps 2^random_bits equally
+// likely words onto the indices, some getting one word more than others
+// (with a byte, the same one-in-ten unevenness as `byte % 26`), and a batch
+// of indices drawn from one word comes out in at most 2^random_bits of its
+// many combinations. The ones make the largest word the true maximum, which
+// no rejection refuses, so that every draw ends.
+template <unsigned random_bits>
+std::uint32_t keep_top_bits(std::uint32_t word) {
+  constexpr unsigned shift = 32 - random_bits;
+  constexpr std::uint32_t below = (std::uint32_t{1} << shift) - 1U;
+  return word >> shift << shift | below;
+}
+
+// Moves the words from which uniform_index(generator, word_count) would
+// give word 0 up to word 1: word 0 never comes up, word 1 twice as often
+// as the others.
+std::uint32_t skip_word_0(std::uint32_t word) {
+  // The first word that multiply-and-shift turns into index 1.
+  constexpr auto first_of_word_1 = static_cast<std::uint32_t>(
+      ((std::uint64_t{1} << 32U) + word_count - 1) / word_count);
+  return word < first_of_word_1 ? word + first_of_word_1 : word;
+}
 
 // A generator keyed from the system, as the program's own is.
 keystream_generator& system_generator() {
@@ -416,26 +701,35 @@ TEST(ChiSquareRoutine, MatchesKnownCriticalValues) {
   }
 }
 
+// The name of a sample of passwords of length n.
+std::string length_sample(int n) { return "length " + std::to_string(n); }
+
 // Fails the test for each check that went over its bound twice, and prints
-// the survey's check closest to its bound.
-void report(int n, const char* source, const survey& found) {
+// the survey's check closest to its bound. `sample` says how many of what.
+void report(const std::string& what, const std::string& sample,
+            const survey& found) {
   for (const confirmed_failure& failure : found.failures) {
-    ADD_FAILURE() << std::fixed << std::setprecision(2) << "length " << n
-                  << ", " << failure.name << ": " << failure.first
-                  << " and then " << failure.second << " against a bound of "
-                  << failure.bound;
+    ADD_FAILURE() << std::fixed << std::setprecision(2) << what << ", "
+                  << failure.name << ": " << failure.first << " and then "
+                  << failure.second << " against a bound of " << failure.bound;
   }
   std::printf(
-      "length %d: %d passwords %s, %zu chi-square checks, largest %s: "
-      "%.2f against a bound of %.2f\n",
-      n, passwords_per_length, source, found.checks, found.worst.name.c_str(),
+      "%s: %s, %zu chi-square checks, largest %s: %.2f against a bound of "
+      "%.2f\n",
+      what.c_str(), sample.c_str(), found.checks, found.worst.name.c_str(),
       found.worst.statistic, found.worst.bound);
+}
+
+// "1000000 passwords composed", say.
+std::string password_sample(const char* source) {
+  return std::to_string(passwords_per_length) + " passwords " + source;
 }
 
 TEST_P(Statistics, PasswordsAreWellFormedAndUniform) {
   const int n = GetParam();
   keystream_generator& generator = system_generator();
-  report(n, "composed", survey_length(n, [n, &generator] {
+  report(length_sample(n), password_sample("composed"),
+         survey_sample(length_sample(n), [n, &generator] {
            return tally_passwords(n, passwords_per_length, generator);
          }));
 }
@@ -464,7 +758,8 @@ TEST_P(FittedStatistics, PasswordsAreWellFormedAndUniform) {
       make_pools(punctuation_marks, c.excluded, c.exclude_similar),
       c.letter_first};
   keystream_generator& generator = system_generator();
-  report(c.length, c.name, survey_length(c.length, [&c, &rules, &generator] {
+  report(length_sample(c.length), password_sample(c.name),
+         survey_sample(length_sample(c.length), [&c, &rules, &generator] {
            return tally_passwords(c.length, passwords_per_length, generator,
                                   rules);
          }));
@@ -493,9 +788,67 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamStatistics, PasswordsOfTheCommandAreUniform) {
   constexpr int n = 12;
   keystream_generator& generator = system_generator();
-  report(n, "streamed", survey_length(n, [&generator] {
+  report(length_sample(n), password_sample("streamed"),
+         survey_sample(length_sample(n), [&generator] {
            return tally_stream(n, passwords_per_length, generator);
          }));
+}
+
+// Passphrases of six words as the command streams them
+// (`passmint -w 6 -n COUNT`), and of the most words with capitals and the
+// digit, composed one at a time, the digit's places and values among what
+// is checked.
+struct passphrase_sample {
+  const char* name;
+  passphrase_settings settings;
+  int count;
+  bool streamed;
+};
+
+void PrintTo(const passphrase_sample& sample, std::ostream* out) {
+  *out << sample.name;
+}
+
+class PassphraseStatistics
+    : public ::testing::TestWithParam<passphrase_sample> {};
+
+TEST_P(PassphraseStatistics, WordsAndDigitsAreUniform) {
+  const passphrase_sample& sample = GetParam();
+  keystream_generator& generator = system_generator();
+  report(sample.name,
+         std::to_string(sample.count) + " passphrases " +
+             (sample.streamed ? "streamed" : "composed"),
+         survey_sample(sample.name, [&sample, &generator] {
+           return sample.streamed
+                      ? tally_passphrase_stream(sample.settings, sample.count,
+                                                generator)
+                      : tally_passphrases(sample.settings, sample.count,
+                                          generator);
+         }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PassphraseStatistics,
+    ::testing::Values(
+        passphrase_sample{"six_words", {6}, passphrases_per_sample, true},
+        passphrase_sample{"twenty_words_with_capitals_and_a_digit",
+                          {max_words, "-", true, true},
+                          passphrases_per_sample / 8,
+                          false}),
+    [](const ::testing::TestParamInfo<passphrase_sample>& sample) {
+      return std::string(sample.param.name);
+    });
+
+// Fails the test unless the survey of a biased sample found a check over its
+// bound twice, and prints the first such check.
+void expect_caught(const char* bias, const survey& found) {
+  ASSERT_FALSE(found.failures.empty()) << bias << ": " << found.worst.name;
+  const confirmed_failure& failure = found.failures.front();
+  std::printf(
+      "%s: %zu checks failed twice, first %s: %.2f and %.2f against a bound "
+      "of %.2f\n",
+      bias, found.failures.size(), failure.name.c_str(), failure.first,
+      failure.second, failure.bound);
 }
 
 TEST(StatisticsPower, ADrawBiasedLikeByteModuloFails) {
@@ -521,20 +874,45 @@ TEST(StatisticsPower, ADrawBiasedLikeByteModuloFails) {
 }
 
 TEST(StatisticsPower, PasswordsFromByteWideWordsFail) {
-  byte_widening_generator biased{&system_generator()};
+  distorted_generator biased{&system_generator(), keep_top_bits<8>};
   // Each word decides several picks and places at once, in at most 256 of
   // their combinations. The passwords are still well formed; only their
   // distribution is off, and by far too much for a fresh sample to pass.
   constexpr int n = 50;
-  const survey found = survey_length(
-      n, [&biased] { return tally_passwords(n, biased_samples, biased); });
-  ASSERT_FALSE(found.failures.empty()) << found.worst.name;
-  const confirmed_failure& failure = found.failures.front();
-  std::printf(
-      "byte-wide words, length %d: %zu checks failed twice, first %s: %.2f "
-      "and %.2f against a bound of %.2f\n",
-      n, found.failures.size(), failure.name.c_str(), failure.first,
-      failure.second, failure.bound);
+  expect_caught("byte-wide words, length 50",
+                survey_sample(length_sample(n), [&biased] {
+                  return tally_passwords(n, biased_samples, biased);
+                }));
+}
+
+TEST(StatisticsPower, PassphrasesWithoutOneWordFail) {
+  // One sample of as many passphrases as the six-word one: the missing word
+  // and its neighbour add about twice 1,029 at every position, each alone
+  // enough to go over the bound, some 600 above the mean.
+  if (passphrases_per_sample < full_passphrase_sample) {
+    GTEST_SKIP() << "a sample cut short (for the sanitizers) lacks the power";
+  }
+  distorted_generator biased{&system_generator(), skip_word_0};
+  const passphrase_settings settings{6};
+  const std::vector<named_check> checks = uniformity_checks(
+      tally_passphrases(settings, passphrases_per_sample, biased));
+  for (std::size_t position = 0; position < 6; ++position) {
+    const named_check& check = checks[position];
+    const double bound = chi_square_bound(check.value.freedom, significance);
+    EXPECT_GT(check.value.statistic, bound) << check.name;
+    std::printf("one word never drawn, %s: %.2f against a bound of %.2f\n",
+                check.name.c_str(), check.value.statistic, bound);
+  }
+}
+
+TEST(StatisticsPower, PassphrasesFromHalfWideWordsFail) {
+  // 65,536 equally likely words go 9 each to 3,360 words of the list and 8
+  // each to the other 4,412: an eighth more for some than for others.
+  distorted_generator biased{&system_generator(), keep_top_bits<16>};
+  const passphrase_settings settings{6};
+  expect_caught("16-bit words, six words", survey_sample("six words", [&] {
+                  return tally_passphrases(settings, biased_samples, biased);
+                }));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "composition/passphrase.h"
 #include "composition/password.h"
 #include "composition/strength_table.h"
 
@@ -100,6 +102,32 @@ TEST(Strength, FollowsThePoolsAndALetterFirst) {
   }
 }
 
+struct passphrase_strength_case {
+  int words;
+  bool with_digit;
+  double bits;  // log2 of the count, worked out with exact integers
+};
+
+// Ordered choices of distinct words from the 7,772, times ten digits and
+// one place after each word for --with-digit.
+const passphrase_strength_case passphrase_strength_cases[] = {
+    // 7772 * 7771 * 7770 = 469278567240
+    {3, false, 38.77165361526575},
+    // 7772 * ... * 7767 = 219967421112552622743360
+    {6, false, 77.54163604761462},
+    // 219967421112552622743360 * 10 * 6
+    {6, true, 83.44852664322313},
+    // 7772 * ... * 7753 * 10 * 20
+    {20, true, 266.08996118876036},
+};
+
+TEST(Strength, PassphrasesMatchCountsWorkedOutExactly) {
+  for (const passphrase_strength_case& c : passphrase_strength_cases) {
+    SCOPED_TRACE(c.words);
+    EXPECT_NEAR(passphrase_bits(c.words, c.with_digit), c.bits, 1e-9);
+  }
+}
+
 TEST(Strength, GrowsWithEveryCharacter) {
   for (int n = min_length + 1; n <= max_length; ++n) {
     SCOPED_TRACE(n);
@@ -107,31 +135,36 @@ TEST(Strength, GrowsWithEveryCharacter) {
   }
 }
 
-// The manual page's table: its lines from .TS to .TE.
-std::string manual_table(const std::string& page) {
+// The manual page's tables, each its lines from .TS to .TE.
+std::vector<std::string> manual_tables(const std::string& page) {
   std::istringstream lines(page);
-  std::string table;
+  std::vector<std::string> tables;
   std::string line;
   bool inside = false;
   while (std::getline(lines, line)) {
-    inside = inside || line == ".TS";
+    if (line == ".TS") {
+      tables.emplace_back();
+      inside = true;
+    }
     if (inside) {
-      table += line + '\n';
-      if (line == ".TE") {
-        break;
-      }
+      tables.back() += line + '\n';
+      inside = line != ".TE";
     }
   }
-  return table;
+  return tables;
 }
 
-TEST(Strength, ManualShowsTheTableTheCodeRenders) {
+TEST(Strength, ManualShowsTheTablesTheCodeRenders) {
   std::ifstream file(PASSMINT_MANUAL_PATH);
   ASSERT_TRUE(file) << "cannot read " << PASSMINT_MANUAL_PATH;
   std::ostringstream page;
   page << file.rdbuf();
-  EXPECT_EQ(manual_table(page.str()), strength_table())
+  const std::vector<std::string> tables = manual_tables(page.str());
+  ASSERT_EQ(tables.size(), 2U) << "STRENGTH and PASSPHRASES each hold one";
+  EXPECT_EQ(tables[0], strength_table())
       << "regenerate the table with passmint_strength_table";
+  EXPECT_EQ(tables[1], passphrase_strength_table())
+      << "regenerate the table with passmint_strength_table words";
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 #ifndef PASSMINT_TESTS_TEST_SUPPORT_H_
 #define PASSMINT_TESTS_TEST_SUPPORT_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "composition/passphrase.h"
 #include "composition/password.h"
 
 namespace passmint {
@@ -107,6 +112,80 @@ inline std::string_view password_flaw(std::string_view password) {
     return "class counts other than its length's";
   }
   return {};
+}
+
+// --- passphrases ---
+
+// The compiled list, in its order.
+inline const std::vector<std::string_view>& compiled_words() {
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> list;
+    for (std::uint32_t i = 0; i < word_count; ++i) {
+      list.push_back(word_at(i));
+    }
+    return list;
+  }();
+  return words;
+}
+
+// Reads a text back as a passphrase of `settings` in every way the word
+// list allows: distinct words of `list` (ascending), capitalised if asked,
+// joined by the separator, and one digit after one of the words if asked.
+// Every word of the list is tried at every place, so it finds every reading
+// there is, whatever composed the text.
+struct passphrase_reader {
+  const passphrase_settings& settings;
+  std::span<const std::string_view> list;
+  std::vector<std::string> taken;  // the words read so far
+};
+
+// How many readings `rest` has after the words already taken, and after the
+// digit if `digit_read`.
+inline std::uint64_t readings_of_rest(passphrase_reader& reader,
+                                      std::string_view rest, bool digit_read) {
+  const passphrase_settings& settings = reader.settings;
+  if (reader.taken.size() == static_cast<std::size_t>(settings.words)) {
+    return rest.empty() && digit_read == settings.with_digit ? 1 : 0;
+  }
+  if (!reader.taken.empty()) {
+    if (!rest.starts_with(settings.separator)) {
+      return 0;
+    }
+    rest.remove_prefix(settings.separator.size());
+  }
+  std::uint64_t found = 0;
+  for (std::size_t length = 1; length <= rest.size(); ++length) {
+    std::string word(rest.substr(0, length));
+    if (settings.capitalize) {
+      if (class_of(word[0]) != char_class::uppercase) {
+        return 0;
+      }
+      word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    }
+    if (!std::binary_search(reader.list.begin(), reader.list.end(), word) ||
+        std::find(reader.taken.begin(), reader.taken.end(), word) !=
+            reader.taken.end()) {
+      continue;
+    }
+    reader.taken.push_back(word);
+    const std::string_view after = rest.substr(length);
+    found += readings_of_rest(reader, after, digit_read);
+    if (settings.with_digit && !digit_read && !after.empty() &&
+        class_of(after[0]) == char_class::digit) {
+      found += readings_of_rest(reader, after.substr(1), true);
+    }
+    reader.taken.pop_back();
+  }
+  return found;
+}
+
+// The one passphrase check of the tests: a passphrase that compose_passphrase
+// made reads exactly one way, with the compiled list or with `list`.
+inline std::uint64_t passphrase_readings(
+    std::string_view text, const passphrase_settings& settings,
+    std::span<const std::string_view> list = compiled_words()) {
+  passphrase_reader reader{settings, list, {}};
+  return readings_of_rest(reader, text, false);
 }
 
 }  // namespace passmint
