@@ -311,6 +311,12 @@ bool lock_memory(void* data, std::size_t size) {
   return VirtualLock(data, size) != 0;
 }
 
+// Windows has no memory that it hides from its own kernel and from
+// debuggers: the process's DACL and locked pages are what there is.
+void* secret_memory(std::size_t /*size*/) { return nullptr; }
+
+bool is_traced() { return IsDebuggerPresent() != 0; }
+
 failure program_arguments(int /*argc*/, char** /*argv*/,
                           std::span<const char* const>& arguments) {
   // The C runtime's own reading of the UTF-16 command line, the one wmain

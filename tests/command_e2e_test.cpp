@@ -154,6 +154,12 @@ command_case linux_fault(const char* name, std::vector<std::string> arguments,
   return c;
 }
 
+launch_options traced_from_start() {
+  launch_options options;
+  options.trace = tracing::from_start;
+  return options;
+}
+
 std::vector<command_case> command_cases() {
   return {
       {"one_password",
@@ -250,6 +256,10 @@ std::vector<command_case> command_cases() {
                   "passmint: cannot read the operating system's entropy "
                   "source: Operation not permitted\n",
                   failing(SYS_getrandom, EPERM)),
+      linux_fault("traced_from_start", {"-n", "3", "16"},
+                  "passmint: cannot key the generator while another process "
+                  "traces this one\n",
+                  traced_from_start()),
   };
 }
 
@@ -274,7 +284,7 @@ TEST(CommandStream, EndsQuietlyWhenItsReaderStopsEarly) {
   }
   close(std::exchange(child.output, -1));
   std::string errors;
-  EXPECT_TRUE(read_to_end(child.errors, errors));
+  EXPECT_TRUE(read_errors_to_end(child, errors));
   EXPECT_EQ(errors, "");
   EXPECT_EQ(describe_status(finish(child)),
             runs_windows_program()

@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,7 @@ struct child_setup {
   bool ignore_hangups = false;
   const char* working_directory = nullptr;
   bool as_nobody = false;
+  bool traced = false;
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
@@ -179,6 +181,11 @@ struct child_setup {
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
       _exit(exec_failed_status);
     }
+  }
+  // The exec then stops the program with SIGTRAP, before its first
+  // instruction.
+  if (setup.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+    _exit(exec_failed_status);
   }
   execv(argv[0], argv);
   _exit(exec_failed_status);
@@ -265,6 +272,30 @@ void expect_line_ends(std::string& text) {
   text = std::move(plain);
 }
 
+// valgrind starts each note about itself with "--PID-- "; what memcheck
+// finds ("==PID== ...") stays, for the test to fail on.
+void drop_launcher_notes(std::string& errors) {
+  if (!has_launcher()) {
+    return;
+  }
+  std::string kept;
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    std::size_t end = errors.find('\n', start);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    const std::string_view line(errors.data() + start, end - start);
+    const std::size_t digits = line.find_first_not_of("0123456789", 2);
+    const bool note = line.starts_with("--") && digits > 2 &&
+                      digits != std::string_view::npos &&
+                      line.substr(digits).starts_with("-- ");
+    if (!note) {
+      kept.append(line);
+    }
+    start = end;
+  }
+  errors = std::move(kept);
+}
+
 }  // namespace
 
 bool runs_windows_program() {
@@ -343,6 +374,7 @@ child_process start_program(const launch_options& options) {
   setup.limit = options.limit;
   setup.working_directory = options.working_directory;
   setup.as_nobody = options.as_nobody;
+  setup.traced = options.trace != tracing::none;
   std::array<int, 2> ends{};
   int program_input = -1;
   if (options.input_closed) {
@@ -394,6 +426,18 @@ child_process start_program(const launch_options& options) {
   }
   if (options.output_reader_gone) {
     close_if_open(child.output);
+  }
+  if (options.trace != tracing::none) {
+    int status = 0;
+    check(waitpid(child.pid, &status, 0) == child.pid && WIFSTOPPED(status) &&
+              WSTOPSIG(status) == SIGTRAP,
+          "stopping the program at its exec");
+    // Should the test die, the program dies with it rather than stay stopped.
+    check(ptrace(PTRACE_SETOPTIONS, child.pid, nullptr, PTRACE_O_EXITKILL) == 0,
+          "ptrace");
+    if (options.trace == tracing::from_start) {
+      check(ptrace(PTRACE_CONT, child.pid, nullptr, 0) == 0, "ptrace");
+    }
   }
   return child;
 }
@@ -452,6 +496,12 @@ bool read_to_end(int fd, std::string& transcript) {
   return outcome == read_outcome::ended;
 }
 
+bool read_errors_to_end(const child_process& child, std::string& errors) {
+  const bool ended = read_to_end(child.errors, errors);
+  drop_launcher_notes(errors);
+  return ended;
+}
+
 int finish(child_process& child) {
   close_all(child);
   const auto deadline = steady_clock::now() + patience;
@@ -459,6 +509,11 @@ int finish(child_process& child) {
   for (;;) {
     const pid_t reaped = waitpid(child.pid, &status, WNOHANG);
     check(reaped >= 0 || errno == EINTR, "waitpid");
+    if (reaped == child.pid && WIFSTOPPED(status)) {
+      // Only a traced program stops here: at a signal, which it gets.
+      ptrace(PTRACE_CONT, child.pid, nullptr, WSTOPSIG(status));
+      continue;
+    }
     if (reaped == child.pid) {
       break;
     }
@@ -515,6 +570,7 @@ run_result run_program(std::string_view input, const launch_options& options) {
   }
   expect_line_ends(result.output);
   expect_line_ends(result.errors);
+  drop_launcher_notes(result.errors);
   return result;
 }
 

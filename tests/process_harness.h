@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +24,11 @@
 //   memory error or leak it finds to the program's standard error and then
 //   exits with 86 (a run killed by a signal keeps that ending), so a failure
 //   showing "exited with 86" is memcheck's finding, not the program's own
-//   status. The child's pid is then valgrind's, which runs the program in
-//   that same process: /proc's count of bytes read grows by the program's
-//   reads (valgrind reads its own files before the program starts and, with
+//   status; its own notes on standard error are left out of what the tests
+//   see (read_errors_to_end). The child's pid is then valgrind's, which runs
+//   the program in that same process: /proc's count of bytes read grows by the
+//   program's reads (valgrind reads its own files before the program starts
+//   and, with
 //   --fair-sched=yes, nothing while it runs).
 // - PASSMINT_E2E_LINE_END=crlf: the program ends its lines with CR LF (the
 //   Windows build, run under Wine). run_program() then turns each CR LF of
@@ -48,6 +51,15 @@ struct resource_limit {
   rlim_t value = 0;
 };
 
+// Whether the test traces the program (ptrace) from its first instruction,
+// before the C library starts and long before main: as a debugger that
+// attached before the program closed itself would.
+enum class tracing : std::uint8_t {
+  none,
+  from_start,       // traced, and running on under the trace
+  stopped_at_exec,  // stopped there: the test lets it go (PTRACE_DETACH)
+};
+
 struct launch_options {
   std::vector<std::string> arguments;
   const char* input_file = nullptr;   // standard input from here, not a pipe
@@ -62,6 +74,7 @@ struct launch_options {
   const char* working_directory = nullptr;  // where it runs, if not here
   const char* program = nullptr;  // a copy of the program to run instead
   bool as_nobody = false;  // run as the user nobody, when started by root
+  tracing trace = tracing::none;
 };
 
 // The user and group nobody that as_nobody runs the program as.
@@ -127,6 +140,11 @@ bool read_until(int fd, std::string& transcript, std::string_view expected);
 
 // Reads into `transcript` until the output ends; false if it never does.
 bool read_to_end(int fd, std::string& transcript);
+
+// Reads the child's standard error into `errors` until it ends, less the
+// notes a launcher writes there about itself (valgrind's "--PID-- ..."
+// lines, such as its warning about a system call it does not know).
+bool read_errors_to_end(const child_process& child, std::string& errors);
 
 // Closes this side's descriptors and reaps the child; a child that does
 // not end within a long while is killed. Returns the wait status.
