@@ -160,6 +160,38 @@ launch_options traced_from_start() {
   return options;
 }
 
+launch_options connection_reset() {
+  launch_options options;
+  options.output_reset = true;
+  return options;
+}
+
+// A usage error about an argument that Windows' command line cannot carry.
+command_case linux_usage_error(const char* name, std::string argument,
+                               std::string_view problem) {
+  command_case c{name,
+                 {std::move(argument)},
+                 output_kind::nothing,
+                 usage_error(problem),
+                 exited_with_usage_error};
+  c.linux_only = true;
+  return c;
+}
+
+// `passmint -n 1000000 16` into a pipe whose reader has gone, SIGPIPE
+// blocked: the end by SIGPIPE that a shell expects, and nothing said.
+command_case reader_gone_with_pipe_signal_blocked() {
+  command_case c{"reader_gone_with_pipe_signal_blocked",
+                 {"-n", "1000000", "16"},
+                 output_kind::nothing,
+                 "",
+                 "killed by signal " + std::to_string(SIGPIPE)};
+  c.setting.output_reader_gone = true;
+  c.setting.pipe_signal_blocked = true;
+  c.linux_only = true;
+  return c;
+}
+
 std::vector<command_case> command_cases() {
   return {
       {"one_password",
@@ -256,10 +288,36 @@ std::vector<command_case> command_cases() {
                   "passmint: cannot read the operating system's entropy "
                   "source: Operation not permitted\n",
                   failing(SYS_getrandom, EPERM)),
+      // A reader that resets a TCP connection may have crashed or lost its
+      // network as well as stopped early: unlike a pipe's reader that has
+      // gone, it is reported.
+      linux_fault("reader_resets_connection", {"-n", "1000", "16"},
+                  "passmint: cannot write to standard output: Connection "
+                  "reset by peer\n",
+                  connection_reset()),
       linux_fault("traced_from_start", {"-n", "3", "16"},
                   "passmint: cannot key the generator while another process "
                   "traces this one\n",
                   traced_from_start()),
+      // Quoted arguments show no C1 control (CSI, here as UTF-8 and as a
+      // lone byte), bidi override or stray byte, each byte of one as '?'.
+      {"c1_control_quoted",
+       {"\xc2\x9b"
+        "31m"},
+       output_kind::nothing,
+       usage_error("the length must be a number, not '??31m'"),
+       exited_with_usage_error},
+      {"bidi_override_quoted",
+       {"1\u202e6"},
+       output_kind::nothing,
+       usage_error("the length must be a number, not '1???6'"),
+       exited_with_usage_error},
+      linux_usage_error("stray_byte_quoted",
+                        {"\x9b"
+                         "31m"},
+                        "the length must be a number, not '?31m'"),
+      // Not a quiet status 0 after a failed write.
+      reader_gone_with_pipe_signal_blocked(),
   };
 }
 

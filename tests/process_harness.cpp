@@ -137,6 +137,7 @@ struct child_setup {
   bool ignore_hangups = false;
   const char* working_directory = nullptr;
   bool as_nobody = false;
+  bool pipe_signal_blocked = false;
   bool traced = false;
 };
 
@@ -156,9 +157,12 @@ struct child_setup {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGHUP, &ignore, nullptr);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (setup.pipe_signal_blocked) {
+    sigaddset(&mask, SIGPIPE);
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (setup.limit) {
     const rlimit limit{setup.limit->value, setup.limit->value};
     if (setrlimit(setup.limit->resource, &limit) != 0) {
@@ -374,6 +378,7 @@ child_process start_program(const launch_options& options) {
   setup.limit = options.limit;
   setup.working_directory = options.working_directory;
   setup.as_nobody = options.as_nobody;
+  setup.pipe_signal_blocked = options.pipe_signal_blocked;
   setup.traced = options.trace != tracing::none;
   std::array<int, 2> ends{};
   int program_input = -1;
@@ -393,6 +398,11 @@ child_process start_program(const launch_options& options) {
   int program_output = -1;
   if (options.output_closed) {
     // No standard output at all.
+  } else if (options.output_reset) {
+    // The reset reaches the program's side before the program starts.
+    loopback_connection connection;
+    connection.reset();
+    program_output = std::exchange(connection.program_side, -1);
   } else if (options.output_file != nullptr) {
     program_output = open(options.output_file, O_WRONLY | O_CLOEXEC);
     check(program_output >= 0, options.output_file);

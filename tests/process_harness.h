@@ -73,7 +73,10 @@ struct launch_options {
   int input_descriptor = -1;  // standard input from this descriptor
   const char* working_directory = nullptr;  // where it runs, if not here
   const char* program = nullptr;  // a copy of the program to run instead
-  bool as_nobody = false;  // run as the user nobody, when started by root
+  bool as_nobody = false;     // run as the user nobody, when started by root
+  bool output_reset = false;  // output to a TCP connection its reader reset
+  bool pipe_signal_blocked = false;  // SIGPIPE blocked, as a parent may leave
+                                     // it (signal masks pass through exec)
   tracing trace = tracing::none;
 };
 
