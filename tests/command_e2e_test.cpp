@@ -101,6 +101,9 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   if (c.linux_only && runs_windows_program()) {
     GTEST_SKIP() << "a Linux fault or signal";
   }
+  if (c.setting.trace != tracing::none && has_launcher()) {
+    GTEST_SKIP() << "the launcher, not the program, would be traced";
+  }
   launch_options options = c.setting;
   options.arguments = c.arguments;
   const run_result run = run_program("", options);

@@ -246,6 +246,9 @@ class Fault : public testing::TestWithParam<fault_case> {};
 // no prompt after a failed read, no password without entropy.
 TEST_P(Fault, EndsWithStatusOneAndOneLineOnStandardError) {
   const fault_case& c = GetParam();
+  if (c.setting == surroundings::traced_from_start && has_launcher()) {
+    GTEST_SKIP() << "the launcher, not the program, would be traced";
+  }
   const scratch_file file;
   const run_result run = run_program(c.input, options_for(c, file));
   EXPECT_EQ(describe_status(run.status), "exited with 1");
