@@ -105,8 +105,12 @@ bool is_white_space(char32_t c) {
 // remembered, not only the run of the last digit: digits that alternate
 // between its runs then cost no more than digits of one.
 int decimal_digit_value(char32_t c, digit_stretch& stretch) {
-  if (c >= stretch.first && c < stretch.end) {
-    return static_cast<int>((c - stretch.first) % digits_per_run);
+  // Below the stretch's first, the distance wraps round past its size.
+  if (const char32_t offset = c - stretch.first; offset < stretch.size) {
+    // Most numbers keep to the first run of their stretch (ASCII has only
+    // one): no division there.
+    return static_cast<int>(offset < digits_per_run ? offset
+                                                    : offset % digits_per_run);
   }
   if (c >= U'0' && c <= U'9') {
     stretch = digit_stretch{};
@@ -123,7 +127,7 @@ int decimal_digit_value(char32_t c, digit_stretch& stretch) {
   while (is_decimal_digit(end)) {
     ++end;
   }
-  stretch = {first, end};
+  stretch = {first, end - first};
   return static_cast<int>((c - first) % digits_per_run);
 }
 

@@ -35,12 +35,12 @@ bool is_white_space(char32_t c);
 // category Nd; otherwise -1.
 int decimal_digit_value(char32_t c);
 
-// A stretch of consecutive Nd code points, [first, end): one run of ten
-// digits valued 0 to 9, or several such runs in a row (the fifty
-// mathematical digits).
+// A stretch of consecutive Nd code points, `size` of them from `first`:
+// one run of ten digits valued 0 to 9, or several such runs in a row (the
+// fifty mathematical digits).
 struct digit_stretch {
   char32_t first = U'0';
-  char32_t end = U'9' + 1;
+  char32_t size = 10;
 };
 
 // The same, where `stretch` is the stretch that the last digit came from,
