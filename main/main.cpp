@@ -21,6 +21,8 @@ namespace {
 // generator's state, which would tell every password still to come, and
 // the output buffer that passwords pass through. place_secret() puts each
 // in secret memory, or keeps these fallbacks out of swap and core dumps.
+// The output buffer goes there for a stream of passwords, which fills it
+// with many of them before it writes them out.
 struct alignas(page_size) generator_pages {
   std::optional<keystream_generator> generator;
 };
@@ -37,6 +39,19 @@ constinit line_reader in;
 constinit command_request request;
 
 bool failed(const failure& cause) { return !cause.what.empty(); }
+
+// Where the output buffer of the run that `request` asks for lives. One
+// password, or the dialogue's, which writes each password out as it shows
+// it, is in the buffer no longer than on the stack where it was composed:
+// the buffer's nine pages of secret memory, a quarter of a millisecond of
+// faults at start, are not spent on it then.
+output_channel& output_for(const command_request& asked) {
+  if (asked.action == command_action::passwords && asked.count > 1) {
+    return place_secret(output_fallback).out;
+  }
+  keep_secret(&output_fallback, sizeof output_fallback);
+  return output_fallback.out;
+}
 
 // Runs what the command line asks for once it is known to make sense.
 outcome perform(std::optional<keystream_generator>& generator,
@@ -76,8 +91,6 @@ outcome run(int argc, char** argv) {
   // has the first claim on it.
   std::optional<keystream_generator>& generator =
       place_secret(generator_fallback).generator;
-  output_channel& out = place_secret(output_fallback).out;
-  lock_stack_window();
   std::span<const char* const> arguments;
   if (const failure cause = program_arguments(argc, argv, arguments);
       failed(cause)) {
@@ -87,6 +100,8 @@ outcome run(int argc, char** argv) {
   if (const std::string_view problem = problem_of(request); !problem.empty()) {
     return {run_end::usage_error, {problem}};
   }
+  output_channel& out = output_for(request);
+  lock_stack_window();
   open_writer(out, standard_output);
   const outcome result = perform(generator, out);
   generator.reset();

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +34,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "composition/keystream_generator.h"
 #include "composition/password.h"
+#include "io/buffered_io.h"
 #include "process_harness.h"
 
 namespace passmint::e2e {
@@ -430,6 +434,33 @@ struct held_descriptor {
   }
 };
 
+// `options` for a program stopped at its first instruction, with
+// memfd_secret refused or not.
+launch_options stopped_at_start(launch_options options,
+                                bool secret_memory_refused) {
+  options.trace = tracing::stopped_at_exec;
+  if (secret_memory_refused) {
+    options.fault = injected_fault{SYS_memfd_secret, ENOSYS};
+  }
+  return options;
+}
+
+// The program opened in the window at start: stopped at its first
+// instruction, its memory and memory map opened as nobody, then let go.
+struct opened_at_start {
+  child_process child;
+  held_descriptor memory;
+  held_descriptor smaps;
+  bool let_go = false;  // both opened, and the program goes on, untraced
+
+  opened_at_start(const launch_options& options, bool secret_memory_refused)
+      : child(start_program(stopped_at_start(options, secret_memory_refused))),
+        memory(proc_file(child.pid, "mem")),
+        smaps(proc_file(child.pid, "smaps")),
+        let_go(memory.error == 0 && smaps.error == 0 &&
+               ptrace(PTRACE_DETACH, child.pid, nullptr, nullptr) == 0) {}
+};
+
 // The password of `length` that `output` shows last.
 std::string last_password(const std::string& output, std::size_t length) {
   const std::size_t label = output.rfind(password_label);
@@ -465,19 +496,14 @@ TEST_P(GeneratorState, IsOutOfReachOfDescriptorsOpenedAtStart) {
   constexpr std::size_t length = 12;
   const shared_folder folder;
   launch_options options = run_from(folder, false);
-  options.trace = tracing::stopped_at_exec;
   if (c.locked_memory_limit != 0) {
     options.limit = resource_limit{RLIMIT_MEMLOCK, c.locked_memory_limit};
   }
-  if (c.secret_memory_refused) {
-    options.fault = injected_fault{SYS_memfd_secret, ENOSYS};
-  }
-  child_process child = start_program(options);
-  const held_descriptor memory(proc_file(child.pid, "mem"));
-  const held_descriptor smaps(proc_file(child.pid, "smaps"));
-  ASSERT_EQ(memory.error, 0) << "cannot open the memory in the window";
-  ASSERT_EQ(smaps.error, 0) << "cannot open the memory map in the window";
-  ASSERT_EQ(ptrace(PTRACE_DETACH, child.pid, nullptr, nullptr), 0);
+  opened_at_start program(options, c.secret_memory_refused);
+  ASSERT_TRUE(program.let_go) << "cannot open its memory in the window";
+  child_process& child = program.child;
+  const held_descriptor& memory = program.memory;
+  const held_descriptor& smaps = program.smaps;
 
   std::string output;
   ASSERT_TRUE(write_all(child.input, std::to_string(length) + "\n"));
@@ -532,6 +558,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<placement_case>& row) {
       return std::string(row.param.name);
     });
+
+// The state letter of /proc/PID/stat: 'S' while it sleeps (in a write to
+// a full pipe, here), 'R' while it runs.
+char process_state(pid_t pid) {
+  std::ifstream in(proc_file(pid, "stat"));
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size()
+             ? '?'
+             : stat[name_end + 2];
+}
+
+struct stream_case {
+  const char* name;
+  bool secret_memory_refused;  // memfd_secret fails (ENOSYS)
+};
+
+class StreamedPasswords : public testing::TestWithParam<stream_case> {};
+
+// A stream fills its output buffer with passwords before it writes them
+// out. With the reader behind and the pipe full, a whole buffer of them
+// waits there: a descriptor to the program's memory opened at start finds
+// none of them while secret memory holds the buffer, and finds them in the
+// locked fallback where secret memory is refused (which proves the search).
+TEST_P(StreamedPasswords, AreOutOfReachOfDescriptorsOpenedAtStart) {
+  if (skipped_here()) {
+    GTEST_SKIP() << "the program runs under a launcher or Wine";
+  }
+  const stream_case& c = GetParam();
+  if (!c.secret_memory_refused && !kernel_has_secret_memory()) {
+    GTEST_SKIP() << "this kernel has no memfd_secret";
+  }
+  constexpr std::size_t line_size = 17;  // 16 characters and a line end
+  const shared_folder folder;
+  launch_options options = run_from(folder, false);
+  options.arguments = {"-n", "100000", "16"};
+  opened_at_start program(options, c.secret_memory_refused);
+  ASSERT_TRUE(program.let_go) << "cannot open its memory in the window";
+  child_process& child = program.child;
+  const held_descriptor& memory = program.memory;
+  const held_descriptor& smaps = program.smaps;
+
+  // The buffers that fit the pipe are in it; the next one waits whole in
+  // the program's buffer, in a write that sleeps.
+  const int pipe_size = fcntl(child.output, F_GETPIPE_SZ);
+  ASSERT_GT(pipe_size, 0);
+  const auto waiting_from = static_cast<std::size_t>(pipe_size) /
+                            console_buffer_size * console_buffer_size;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int queued = 0; ioctl(child.output, FIONREAD, &queued) != 0 ||
+                       queued < pipe_size || process_state(child.pid) != 'S';) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never waited";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::vector<memory_area> areas = writable_memory(smaps.fd, memory.fd);
+  std::string output;
+  std::array<char, 4096> block{};
+  while (output.size() < waiting_from + console_buffer_size) {
+    const ssize_t got = read(child.output, block.data(), block.size());
+    ASSERT_GT(got, 0);
+    output.append(block.data(), static_cast<std::size_t>(got));
+  }
+  finish(child);
+
+  // The first, a middle and the last password wholly in the waiting buffer.
+  const std::size_t first = (waiting_from + line_size - 1) / line_size;
+  const std::size_t last = (waiting_from + console_buffer_size) / line_size - 1;
+  for (const std::size_t line : {first, (first + last) / 2, last}) {
+    const std::string password = output.substr(line * line_size, 16);
+    const bool found = std::any_of(
+        areas.begin(), areas.end(), [&password](const memory_area& area) {
+          return area.bytes.find(password) != std::string::npos;
+        });
+    EXPECT_EQ(found, c.secret_memory_refused) << password;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waiting, StreamedPasswords,
+                         testing::Values(stream_case{"in_secret_memory", false},
+                                         stream_case{"secret_memory_refused",
+                                                     true}),
+                         [](const testing::TestParamInfo<stream_case>& row) {
+                           return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace passmint::e2e
