@@ -101,8 +101,10 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   if (c.linux_only && runs_windows_program()) {
     GTEST_SKIP() << "a Linux fault or signal";
   }
-  if (c.setting.trace != tracing::none && has_launcher()) {
-    GTEST_SKIP() << "the launcher, not the program, would be traced";
+  if (c.setting.trace != tracing::none &&
+      (has_launcher() || PASSMINT_SANITIZED != 0)) {
+    GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
+                    "cannot work under a tracer, would say so";
   }
   launch_options options = c.setting;
   options.arguments = c.arguments;

@@ -246,8 +246,10 @@ class Fault : public testing::TestWithParam<fault_case> {};
 // no prompt after a failed read, no password without entropy.
 TEST_P(Fault, EndsWithStatusOneAndOneLineOnStandardError) {
   const fault_case& c = GetParam();
-  if (c.setting == surroundings::traced_from_start && has_launcher()) {
-    GTEST_SKIP() << "the launcher, not the program, would be traced";
+  if (c.setting == surroundings::traced_from_start &&
+      (has_launcher() || PASSMINT_SANITIZED != 0)) {
+    GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
+                    "cannot work under a tracer, would say so";
   }
   const scratch_file file;
   const run_result run = run_program(c.input, options_for(c, file));

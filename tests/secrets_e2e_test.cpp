@@ -538,6 +538,9 @@ TEST_P(GeneratorState, IsOutOfReachOfDescriptorsOpenedAtStart) {
         return found >= a.start && found < a.end;
       });
   ASSERT_NE(holder, areas.end());
+  if (PASSMINT_SANITIZED != 0) {
+    return;  // the sanitizers' runtime makes mlock do nothing
+  }
   EXPECT_EQ(holder->locked_kib * 1024,
             static_cast<long>(holder->end - holder->start))
       << "the generator's pages are not locked";
