@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: ISC
 # The libraries of the Windows build, compiled by the cross compiler with
-# this build's hardening flags from Debian's source packages of the
-# versions that the Linux build links (those of the installed
+# this build's hardening and path flags from Debian's source packages of
+# the versions that the Linux build links (those of the installed
 # libsodium-dev and libutf8proc-dev), so that both builds run the same
 # library code. Each is built once per version, in a folder named after
 # it; tools/debian-source fetches the sources into build/windows/apt.
@@ -38,7 +38,8 @@ endfunction()
 cmake_host_system_information(RESULT passmint_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(COMMAND ${CMAKE_C_COMPILER} -dumpmachine
   OUTPUT_VARIABLE passmint_host OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-list(JOIN PASSMINT_HARDENING_C_FLAGS " " passmint_libsodium_flags)
+string(JOIN " " passmint_libsodium_flags
+  ${PASSMINT_HARDENING_C_FLAGS} ${PASSMINT_REPRODUCIBLE_C_FLAGS})
 
 passmint_debian_source_version(libsodium-dev passmint_libsodium_version)
 # Debian's build makes the configure script anew (dh_autoreconf), and so
@@ -53,7 +54,10 @@ ExternalProject_Add(libsodium
     --prefix=<INSTALL_DIR> --disable-shared --enable-static
     --disable-dependency-tracking --without-pthreads
     CC=${CMAKE_C_COMPILER} "CFLAGS=-O2 ${passmint_libsodium_flags}"
-  BUILD_COMMAND make -j ${passmint_jobs}
+  # The configure step runs again when its command, flags included,
+  # changes; make tracks no flags and would keep the old objects.
+  BUILD_COMMAND make clean
+  COMMAND make -j ${passmint_jobs}
   INSTALL_COMMAND make install
   BUILD_BYPRODUCTS <INSTALL_DIR>/lib/libsodium.a
   LOG_DOWNLOAD ON LOG_PATCH ON LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON

@@ -6,6 +6,7 @@
 #     passmint-<version>-win64/windows.md, LICENSE
 #     passmint-<version>-win64/third-party/      the licences of all that
 #                                                passmint.exe links in
+#   SHA256SUMS                                   the ZIP's SHA-256
 #
 # The program is one static .exe, so what it is made of ships with it: the
 # licence texts are copied from the build machine's Debian packages, the
@@ -97,4 +98,18 @@ set(CPACK_PACKAGE_FILE_NAME passmint-${PROJECT_VERSION}-win64)
 # The released program needs no symbols; the build folder keeps them.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
+
+# Two builds of one commit make the same ZIP, byte for byte, whatever
+# their folder, clock, time zone, umask or user: doc/windows.md tells
+# users how to check a download and how to rebuild it. CPack's ZIP alone
+# does not (CMake 3.25): it dates the entries SOURCE_DATE_EPOCH, but in
+# the local time zone, lists files in the order the staging folder
+# returns them, and records the builder's user and group and the umask's
+# folder modes. So cpack reads windows-zip-date.cmake first, which sets
+# SOURCE_DATE_EPOCH (strip writes it into passmint.exe's header), and
+# runs windows-zip-normalize.cmake last, which fixes the entries with
+# Debian's strip-nondeterminism and writes SHA256SUMS.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows-zip-date.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows-zip-normalize.cmake)
+set(CPACK_PASSMINT_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 include(CPack)

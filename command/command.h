@@ -17,6 +17,15 @@ namespace passmint {
 outcome write_passwords(const command_request& request, output_channel& out,
                         keystream_generator& generator);
 
+// Puts one password of request.length characters, drawn as
+// write_passwords draws them, on the clipboard for request.copy_seconds,
+// and says so on standard error: "a password of 16 characters is on the
+// clipboard, cleared in 45 seconds". Nothing of the password is written
+// anywhere. Ends as failed, with the cause, when the clipboard cannot be
+// had.
+outcome copy_password(const command_request& request,
+                      keystream_generator& generator);
+
 // Writes "16 characters: 95.4 bits", the strength of each password the
 // request makes, as a line on standard error. A failure to write it is not
 // reported: it would go to the same place.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clipboard/clipboard.h"
 #include "composition/length.h"
 #include "text/code_points.h"
 #include "text/number.h"
@@ -12,16 +13,25 @@
 namespace passmint {
 
 const std::string_view help_text =
-    "Usage: passmint [OPTION]... LENGTH\n"
+    "Usage: passmint [OPTION]... [LENGTH [COUNT]]\n"
     "       passmint\n"
-    "Make strong random passwords of LENGTH characters, from 6 to 50:\n"
-    "lowercase and uppercase letters, digits and punctuation in the shares\n"
-    "3:3:2:2, no character twice, in shuffled order. Without arguments,\n"
-    "passmint asks for a length, shows a password and offers another.\n"
+    "Make strong random passwords of LENGTH characters, from 6 to 50 (16\n"
+    "when options come without it): lowercase and uppercase letters, digits\n"
+    "and punctuation in the shares 3:3:2:2, no character twice, in shuffled\n"
+    "order. Without arguments, passmint asks for a length, shows a password\n"
+    "and offers another.\n"
     "\n"
     "  -n, --count=COUNT    make COUNT passwords, one per line (default 1)\n"
     "      --symbols=SET    take the punctuation from SET, for example\n"
     "                       --symbols='!#%+-=@_' (default: all 32 marks)\n"
+    "  -x, --exclude=CHARS  leave the characters of CHARS out\n"
+    "  -B, --exclude-similar\n"
+    "                       leave out characters easily taken for one\n"
+    "                       another: I l O ' ` | (the digits all stay)\n"
+    "      --letter-first   start with a letter\n"
+    "  -c, --copy[=SECONDS] put the password on the clipboard instead, "
+    "unseen,\n"
+    "                       and clear it after SECONDS, 1 to 600 (default 45)\n"
     "  -v, --verbose        write the passwords' strength in bits to\n"
     "                       standard error\n"
     "  -h, --help           show this help and exit (also /?)\n"
@@ -93,18 +103,34 @@ command_request refusal(std::string_view before, std::string_view argument,
 }
 
 // What an option does.
-enum class option_effect { count, symbols, verbose, help, version };
+enum class option_effect {
+  count,
+  symbols,
+  exclude,
+  exclude_similar,
+  letter_first,
+  copy,
+  verbose,
+  help,
+  version,
+};
 
 struct option {
   char letter;             // its short form after '-', or '\0'
   std::string_view name;   // its long form after "--"
   std::string_view value;  // what its value is ("a count"), or "" for none
   option_effect effect;
+  // A value that may be left out is given only attached: --copy=30, -c30.
+  bool value_optional = false;
 };
 
 constexpr option options[] = {
     {'n', "count", "a count", option_effect::count},
     {'\0', "symbols", "a set of symbols", option_effect::symbols},
+    {'x', "exclude", "the characters to leave out", option_effect::exclude},
+    {'B', "exclude-similar", "", option_effect::exclude_similar},
+    {'\0', "letter-first", "", option_effect::letter_first},
+    {'c', "copy", "seconds", option_effect::copy, true},
     {'v', "verbose", "", option_effect::verbose},
     {'h', "help", "", option_effect::help},
     {'V', "version", "", option_effect::version},
@@ -145,9 +171,14 @@ const option* option_lettered(char letter) {
 
 // The arguments as given, before LENGTH, COUNT and the set are judged.
 struct given_arguments {
-  std::string_view length;  // data() is null when not given
-  std::string_view count;
-  bool symbols = false;
+  std::string_view length;          // data() is null when not given
+  std::string_view count;           // with -n
+  std::string_view count_argument;  // after LENGTH
+  std::string_view symbols;
+  std::string_view excluded;
+  bool exclude_similar = false;
+  bool copy = false;
+  std::string_view copy_seconds;  // data() is null when not given
 };
 
 // Takes an option and its value. Returns true when it settles the request
@@ -159,8 +190,20 @@ bool take(const option& o, std::string_view value, command_request& request,
       given.count = value;
       return false;
     case option_effect::symbols:
-      request.symbols = value;
-      given.symbols = true;
+      given.symbols = value;
+      return false;
+    case option_effect::exclude:
+      given.excluded = value;
+      return false;
+    case option_effect::exclude_similar:
+      given.exclude_similar = true;
+      return false;
+    case option_effect::letter_first:
+      request.rules.letter_first = true;
+      return false;
+    case option_effect::copy:
+      given.copy = true;
+      given.copy_seconds = value;
       return false;
     case option_effect::verbose:
       request.verbose = true;
@@ -175,62 +218,153 @@ bool take(const option& o, std::string_view value, command_request& request,
   return false;
 }
 
-// Checks LENGTH, COUNT and the symbol set once all arguments are read.
-command_request checked(command_request request, const given_arguments& given) {
-  const length_verdict verdict = classify_length(given.length);
-  if (verdict.kind == answer_kind::not_a_number) {
-    return refusal("the length must be a number, not ", given.length,
-                   shown::quoted);
+// What a class of characters is called in a problem.
+std::string_view plural_of(character_class c) {
+  switch (c) {
+    case character_class::lowercase:
+      return "lowercase letters";
+    case character_class::uppercase:
+      return "uppercase letters";
+    case character_class::digit:
+      return "digits";
+    case character_class::punctuation:
+      return "symbols";
   }
-  if (verdict.kind != answer_kind::accepted) {
-    return refusal("the length must be from 6 to 50, not ", given.length,
-                   shown::bare);
-  }
-  request.length = verdict.length;
+  return "";
+}
 
-  if (given.count.data() != nullptr) {
-    const whole_number number = read_number(given.count);
+// Checks a set of symbols given with --symbols.
+command_request checked_symbols(command_request request, std::string_view set) {
+  if (set.empty()) {
+    return refusal("the symbol set is empty");
+  }
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (punctuation_marks.find(set[i]) == std::string_view::npos) {
+      const std::size_t size =
+          utf8_sequence_size(static_cast<unsigned char>(set[i]));
+      return refusal("the symbol set may hold only ASCII punctuation, not ",
+                     part_of(set, i, size > 0 ? size : 1), shown::quoted);
+    }
+    if (set.find(set[i]) != i) {
+      return refusal("the symbol set holds ", part_of(set, i, 1), shown::quoted,
+                     " twice");
+    }
+  }
+  return request;
+}
+
+// Checks the characters given with -x: printable ASCII, the space included.
+command_request checked_exclusions(command_request request,
+                                   std::string_view excluded) {
+  for (std::size_t i = 0; i < excluded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(excluded[i]);
+    if (byte < ' ' || byte > '~') {
+      const std::size_t size = utf8_sequence_size(byte);
+      return refusal(
+          "the characters to leave out may be only printable ASCII, not ",
+          part_of(excluded, i, size > 0 ? size : 1), shown::quoted);
+    }
+  }
+  return request;
+}
+
+// Checks the clipboard's seconds; `request` holds the count, which was
+// given as `count`.
+command_request checked_copy(command_request request, std::string_view count,
+                             const given_arguments& given) {
+  if (request.count != 1) {
+    return refusal("--copy makes one password, not ", count, shown::bare);
+  }
+  request.copy_seconds = clipboard_default_seconds;
+  if (given.copy_seconds.data() != nullptr) {
+    const whole_number number = read_number(given.copy_seconds);
     if (!number.is_number) {
-      return refusal("the count must be a number, not ", given.count,
+      return refusal("the seconds of --copy must be a number, not ",
+                     given.copy_seconds, shown::quoted);
+    }
+    if (number.negative || number.too_large || number.magnitude == 0 ||
+        number.magnitude > clipboard_max_seconds) {
+      return refusal("the seconds of --copy must be from 1 to 600, not ",
+                     given.copy_seconds, shown::bare);
+    }
+    request.copy_seconds = static_cast<unsigned>(number.magnitude);
+  }
+  return request;
+}
+
+// Checks LENGTH, COUNT, the sets and the clipboard's seconds once all
+// arguments are read, and makes the pools.
+command_request checked(command_request request, const given_arguments& given) {
+  if (given.length.data() != nullptr) {
+    const length_verdict verdict = classify_length(given.length);
+    if (verdict.kind == answer_kind::not_a_number) {
+      return refusal("the length must be a number, not ", given.length,
                      shown::quoted);
     }
-    if (number.negative || number.magnitude == 0) {
-      return refusal("the count must be at least 1, not ", given.count,
+    if (verdict.kind != answer_kind::accepted) {
+      return refusal("the length must be from 6 to 50, not ", given.length,
                      shown::bare);
+    }
+    request.length = verdict.length;
+  }
+
+  if (given.count.data() != nullptr && given.count_argument.data() != nullptr) {
+    return refusal("the count is given both with -n and as ",
+                   given.count_argument, shown::quoted);
+  }
+  const std::string_view count =
+      given.count.data() != nullptr ? given.count : given.count_argument;
+  if (count.data() != nullptr) {
+    const whole_number number = read_number(count);
+    if (!number.is_number) {
+      return refusal("the count must be a number, not ", count, shown::quoted);
+    }
+    if (number.negative || number.magnitude == 0) {
+      return refusal("the count must be at least 1, not ", count, shown::bare);
     }
     if (number.too_large) {
       return refusal("the count must be at most 18446744073709551615, not ",
-                     given.count, shown::bare);
+                     count, shown::bare);
     }
     request.count = number.magnitude;
   }
+  if (given.copy) {
+    request = checked_copy(request, count, given);
+    if (!problem_of(request).empty()) {
+      return request;
+    }
+  }
 
-  if (given.symbols) {
-    const std::string_view set = request.symbols;
-    if (set.empty()) {
-      return refusal("the symbol set is empty");
-    }
-    for (std::size_t i = 0; i < set.size(); ++i) {
-      if (punctuation_marks.find(set[i]) == std::string_view::npos) {
-        const std::size_t size =
-            utf8_sequence_size(static_cast<unsigned char>(set[i]));
-        return refusal("the symbol set may hold only ASCII punctuation, not ",
-                       part_of(set, i, size > 0 ? size : 1), shown::quoted);
-      }
-      if (set.find(set[i]) != i) {
-        return refusal("the symbol set holds ", part_of(set, i, 1),
-                       shown::quoted, " twice");
-      }
-    }
-    const auto needed =
-        static_cast<std::size_t>(class_counts_for(request.length).punctuation);
-    if (set.size() < needed) {
-      std::array<char, problem_size> problem{};
-      std::snprintf(problem.data(), problem.size(),
-                    "%d characters take %zu symbols, but the set has only %zu",
-                    request.length, needed, set.size());
-      return refusal(problem.data());
-    }
+  const std::string_view symbols =
+      given.symbols.data() != nullptr ? given.symbols : punctuation_marks;
+  if (given.symbols.data() != nullptr) {
+    request = checked_symbols(request, symbols);
+  }
+  if (problem_of(request).empty()) {
+    request = checked_exclusions(request, given.excluded);
+  }
+  if (!problem_of(request).empty()) {
+    return request;
+  }
+  request.rules.pools =
+      make_pools(symbols, given.excluded, given.exclude_similar);
+  character_class short_of{};
+  if (!pools_suffice(request.rules.pools, request.length, short_of)) {
+    // Nothing excluded from it, a class can fall short only for the set of
+    // symbols given.
+    const std::size_t whole = pool_of(make_pools(symbols), short_of).size();
+    const std::size_t left = pool_of(request.rules.pools, short_of).size();
+    std::array<char, problem_size> problem{};
+    const std::string_view noun = plural_of(short_of);
+    std::snprintf(problem.data(), problem.size(),
+                  left < whole ? "%d characters take %d %.*s, but only %zu "
+                                 "are left"
+                               : "%d characters take %d %.*s, but the set "
+                                 "has only %zu",
+                  request.length,
+                  taken_from(class_counts_for(request.length), short_of),
+                  static_cast<int>(noun.size()), noun.data(), left);
+    return refusal(problem.data());
   }
   request.action = command_action::passwords;
   return request;
@@ -268,10 +402,13 @@ command_request parse_command_line(std::span<const char* const> arguments) {
                            (begins_with(argument, "-") || argument == "/?") &&
                            !read_number(argument).is_number;
     if (!is_option) {
-      if (given.length.data() != nullptr) {
+      if (given.length.data() == nullptr) {
+        given.length = argument;
+      } else if (given.count_argument.data() == nullptr) {
+        given.count_argument = argument;
+      } else {
         return refusal("extra argument ", argument, shown::quoted);
       }
-      given.length = argument;
       continue;
     }
     if (argument == "--") {
@@ -296,8 +433,10 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       if (o->value.empty() && has_value) {
         return refusal("option ", name, shown::bare, " takes no value");
       }
-      if (!o->value.empty() &&
-          !value_of(part_of(argument, equals + 1), has_value, value)) {
+      if (o->value_optional) {
+        value = has_value ? part_of(argument, equals + 1) : std::string_view();
+      } else if (!o->value.empty() &&
+                 !value_of(part_of(argument, equals + 1), has_value, value)) {
         return lacking_value(*o, true);
       }
       if (take(*o, value, request, given)) {
@@ -322,7 +461,9 @@ command_request parse_command_line(std::span<const char* const> arguments) {
       std::string_view value;
       if (!o->value.empty()) {
         const std::string_view rest = part_of(argument, at + 1);
-        if (!value_of(rest, !rest.empty(), value)) {
+        if (o->value_optional) {
+          value = rest.empty() ? std::string_view() : rest;
+        } else if (!value_of(rest, !rest.empty(), value)) {
           return lacking_value(*o, false);
         }
         at = argument.size();  // the rest of the argument was the value
@@ -333,9 +474,8 @@ command_request parse_command_line(std::span<const char* const> arguments) {
     }
   }
 
-  if (given.length.data() == nullptr) {
-    return options_given ? refusal("the length is missing")
-                         : request;  // the dialogue
+  if (given.length.data() == nullptr && !options_given) {
+    return request;  // the dialogue
   }
   return checked(request, given);
 }

@@ -8,35 +8,15 @@
 #include <cstring>
 #include <random>
 #include <string_view>
+#include <utility>
 
+#include "composition/classes.h"
 #include "composition/keystream_generator.h"
 #include "composition/length.h"
 #include "composition/uniform_index.h"
 #include "system/secret_memory.h"
 
 namespace passmint {
-
-inline constexpr std::string_view lowercase_letters =
-    "abcdefghijklmnopqrstuvwxyz";
-inline constexpr std::string_view uppercase_letters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-inline constexpr std::string_view decimal_digits = "0123456789";
-// Every printable ASCII character that is neither a letter, a digit nor the
-// space, in ascending code order: the punctuation pool unless the caller
-// names a set of its own.
-inline constexpr std::string_view punctuation_marks =
-    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-
-// How many characters of each class a password of length n holds.
-struct class_counts {
-  int lowercase;
-  int uppercase;
-  int digits;
-  int punctuation;
-};
-
-// Class counts of every password of length n in [min_length, max_length].
-class_counts class_counts_for(int n);
 
 // Password characters in a fixed buffer; the buffer is wiped when the value
 // goes away, so a password never outlives its use.
@@ -56,20 +36,26 @@ struct password_text {
   }
 };
 
+// What a password is made of, beyond its length: the pools its classes are
+// drawn from, and whether it starts with a letter.
+struct password_rules {
+  character_pools pools = make_pools();
+  bool letter_first = false;
+};
+
 // A password of length n in [min_length, max_length], drawn with
-// `generator`. Its punctuation comes from `punctuation`, distinct
-// characters that are not letters or digits, at least as many as
-// class_counts_for(n) takes and at most as many as punctuation_marks holds.
+// `generator`, its characters from rules.pools, which hold at least as
+// many characters of each class as class_counts_for(n) takes.
 template <std::uniform_random_bit_generator G>
-password_text compose_password(
-    int n, G& generator, std::string_view punctuation = punctuation_marks);
+password_text compose_password(int n, G& generator,
+                               const password_rules& rules = {});
 
 // --- implementation ---
 
 template <std::uniform_random_bit_generator G>
 password_text compose_password(int n, G& generator,
-                               std::string_view punctuation) {
-  static_assert(generator_span<G>() >= punctuation_marks.size(),
+                               const password_rules& rules) {
+  static_assert(generator_span<G>() >= pooled_characters,
                 "the generator must yield at least as many values as the "
                 "largest pool holds");
   // One scratch pool holds each class's characters in turn. Each class
@@ -77,19 +63,13 @@ password_text compose_password(int n, G& generator,
   // Fisher-Yates shuffle is run only as far as that.
   std::array<char, punctuation_marks.size()> pool{};
   const class_counts counts = class_counts_for(n);
-  const struct {
-    std::string_view characters;
-    int taken;
-  } classes[] = {{lowercase_letters, counts.lowercase},
-                 {uppercase_letters, counts.uppercase},
-                 {decimal_digits, counts.digits},
-                 {punctuation, counts.punctuation}};
-
   password_text password;
-  for (const auto& c : classes) {
-    const auto size = static_cast<std::uint32_t>(c.characters.size());
-    const auto taken = static_cast<std::uint32_t>(c.taken);
-    std::memcpy(pool.data(), c.characters.data(), size);
+  for (std::size_t c = 0; c < class_count; ++c) {
+    const auto each = static_cast<character_class>(c);
+    const std::string_view characters = pool_of(rules.pools, each);
+    const auto size = static_cast<std::uint32_t>(characters.size());
+    const auto taken = static_cast<std::uint32_t>(taken_from(counts, each));
+    std::memcpy(pool.data(), characters.data(), size);
     shuffle_front(pool.data(), size, taken, generator);
     std::memcpy(password.characters.data() + password.length, pool.data(),
                 taken);
@@ -97,6 +77,23 @@ password_text compose_password(int n, G& generator,
   }
   const auto length = static_cast<std::uint32_t>(password.length);
   shuffle_front(password.characters.data(), length, length, generator);
+  if (rules.letter_first) {
+    // A uniformly chosen letter of the shuffled password swaps places with
+    // its first character. Each password with a letter first comes from
+    // exactly n shuffles this way (the letter drawn, from any of n places),
+    // so all of them stay equally likely.
+    const auto letters =
+        static_cast<std::uint32_t>(counts.lowercase + counts.uppercase);
+    std::uint32_t wanted = uniform_index(generator, letters);
+    for (std::uint32_t at = 0; at < length; ++at) {
+      const char c = password.characters[at];
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (letter && wanted-- == 0) {
+        std::swap(password.characters[0], password.characters[at]);
+        break;
+      }
+    }
+  }
   wipe_memory(pool.data(), pool.size());
   return password;
 }

@@ -42,22 +42,25 @@ std::uint64_t choose(std::size_t m, int k) {
 
 }  // namespace
 
-double password_bits(int n, std::size_t punctuation_size) {
+double password_bits(int n, const character_pools& pools, bool letter_first) {
   // A password takes a set of characters from each pool (the first ones of
-  // a uniformly shuffled pool) and puts them in a uniformly shuffled order.
-  // The pools are disjoint and no character repeats, so every choice of
-  // sets and every order gives a different password.
+  // a uniformly shuffled pool) and puts them in a uniformly shuffled order:
+  // any of n! orders, or, with a letter first, any of its letters first and
+  // any of (n - 1)! orders of the rest. The pools are disjoint and no
+  // character repeats, so every choice of sets and every order gives a
+  // different password.
   const class_counts counts = class_counts_for(n);
-  double bits =
-      log2_of(static_cast<double>(
-          choose(lowercase_letters.size(), counts.lowercase))) +
-      log2_of(static_cast<double>(
-          choose(uppercase_letters.size(), counts.uppercase))) +
-      log2_of(
-          static_cast<double>(choose(decimal_digits.size(), counts.digits))) +
-      log2_of(
-          static_cast<double>(choose(punctuation_size, counts.punctuation)));
-  for (int i = 2; i <= n; ++i) {
+  double bits = 0.0;
+  for (std::size_t c = 0; c < class_count; ++c) {
+    const auto each = static_cast<character_class>(c);
+    bits += log2_of(static_cast<double>(
+        choose(pool_of(pools, each).size(), taken_from(counts, each))));
+  }
+  if (letter_first) {
+    bits += log2_of(counts.lowercase + counts.uppercase);
+  }
+  const int shuffled = letter_first ? n - 1 : n;
+  for (int i = 2; i <= shuffled; ++i) {
     bits += log2_of(i);
   }
   return bits;

@@ -4,16 +4,17 @@
 
 #include <cstddef>
 
-#include "composition/password.h"
+#include "composition/classes.h"
 
 namespace passmint {
 
 // log2 of how many different passwords of length n in [min_length,
-// max_length] compose_password can make when the punctuation comes from a
-// set of `punctuation_size` characters. Every one of them is equally likely,
-// so this is also the password's strength in bits.
-double password_bits(int n,
-                     std::size_t punctuation_size = punctuation_marks.size());
+// max_length] compose_password can make from `pools`, which hold enough
+// characters for n, with a letter first or with any character first. Every
+// one of them is equally likely, so this is also the password's strength in
+// bits.
+double password_bits(int n, const character_pools& pools = make_pools(),
+                     bool letter_first = false);
 
 }  // namespace passmint
 

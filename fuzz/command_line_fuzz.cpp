@@ -6,6 +6,7 @@
 // win over everything after them, one more argument must not change those;
 // nor may a `--` that merely ends the options change anything.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -61,19 +62,23 @@ struct problem_form {
 };
 
 // The usage errors as the unit tests show them to users. The one
-// about too few symbols starts with a number and is told apart on its own.
+// about a pool too small starts with a number and is told apart on its own.
 constexpr std::array problem_forms{
     problem_form{"the length must be a number, not '", tail::quoted,
                  found::at_end},
     problem_form{"the length must be from 6 to 50, not ", tail::bare,
                  found::at_end},
-    problem_form{"the length is missing", tail::none, found::at_end},
     problem_form{"the count must be a number, not '", tail::quoted,
                  found::at_end},
     problem_form{"the count must be at least 1, not ", tail::bare,
                  found::at_end},
     problem_form{"the count must be at most 18446744073709551615, not ",
                  tail::bare, found::at_end},
+    problem_form{"the count is given both with -n and as '", tail::quoted,
+                 found::at_end},
+    problem_form{"the characters to leave out may be only printable ASCII, "
+                 "not '",
+                 tail::quoted, found::at_end},
     problem_form{"the symbol set is empty", tail::none, found::at_end},
     problem_form{"the symbol set may hold only ASCII punctuation, not '",
                  tail::quoted, found::at_end},
@@ -83,11 +88,24 @@ constexpr std::array problem_forms{
                  found::lacking_value},
     problem_form{"option --symbols needs a set of symbols", tail::none,
                  found::lacking_value},
+    problem_form{"option -x needs the characters to leave out", tail::none,
+                 found::lacking_value},
+    problem_form{"option --exclude needs the characters to leave out",
+                 tail::none, found::lacking_value},
+    problem_form{"option --exclude-similar takes no value", tail::none,
+                 found::on_reading},
+    problem_form{"option --letter-first takes no value", tail::none,
+                 found::on_reading},
     problem_form{"option --help takes no value", tail::none, found::on_reading},
     problem_form{"option --version takes no value", tail::none,
                  found::on_reading},
     problem_form{"option --verbose takes no value", tail::none,
                  found::on_reading},
+    problem_form{"--copy makes one password, not ", tail::bare, found::at_end},
+    problem_form{"the seconds of --copy must be a number, not '", tail::quoted,
+                 found::at_end},
+    problem_form{"the seconds of --copy must be from 1 to 600, not ",
+                 tail::bare, found::at_end},
     problem_form{"extra argument '", tail::quoted, found::on_reading},
     problem_form{"unknown option '", tail::quoted, found::on_reading},
 };
@@ -128,24 +146,39 @@ bool take_words(std::string_view& text, std::string_view words) {
   return true;
 }
 
-// "N characters take M symbols, but the set has only K", with N a length
-// the set was checked for and K really short of M.
-bool is_too_few_symbols(std::string_view problem) {
+// "N characters take M <class>, but only K are left" (or, for symbols,
+// "but the set has only K"), with N a length the pools were checked for, M
+// what it takes of that class, and K really short of M.
+bool is_pool_too_small(std::string_view problem) {
   const std::size_t length = take_number(problem);
-  if (!take_words(problem, " characters take ")) {
+  if (!take_words(problem, " characters take ") ||
+      length < passmint::min_length || length > passmint::max_length) {
     return false;
   }
+  const passmint::class_counts counts =
+      passmint::class_counts_for(static_cast<int>(length));
   const std::size_t needed = take_number(problem);
-  if (!take_words(problem, " symbols, but the set has only ")) {
-    return false;
+  const struct {
+    std::string_view noun;
+    int taken;
+  } classes[] = {{" lowercase letters", counts.lowercase},
+                 {" uppercase letters", counts.uppercase},
+                 {" digits", counts.digits},
+                 {" symbols", counts.punctuation}};
+  for (const auto& c : classes) {
+    if (!take_words(problem, c.noun)) {
+      continue;
+    }
+    const bool left = take_words(problem, ", but only ");
+    const bool in_set = !left && c.noun == " symbols" &&
+                        take_words(problem, ", but the set has only ");
+    if (needed != static_cast<std::size_t>(c.taken) || !(left || in_set)) {
+      return false;
+    }
+    const std::size_t held = take_number(problem);
+    return problem == (left ? " are left" : "") && held < needed;
   }
-  const std::size_t held = take_number(problem);
-  return problem.empty() && length >= passmint::min_length &&
-         length <= passmint::max_length &&
-         needed == static_cast<std::size_t>(
-                       passmint::class_counts_for(static_cast<int>(length))
-                           .punctuation) &&
-         held < needed;
+  return false;
 }
 
 // The known form of a usage error, or none when the problem is none of them.
@@ -196,21 +229,44 @@ void check_passwords(const command_request& request,
             request.length <= passmint::max_length,
         "length out of range");
   check(request.count >= 1, "count below 1");
-  check(!request.symbols.empty(), "empty symbol set");
+  // Each pool holds distinct characters of its own class, as many as the
+  // length takes from it at least.
+  const std::string_view classes[] = {
+      "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"};
+  const passmint::class_counts counts =
+      passmint::class_counts_for(request.length);
   std::array<bool, 128> seen{};
-  for (const char symbol : request.symbols) {
-    check(is_ascii_punctuation(symbol), "symbol that is not punctuation");
-    const auto byte = static_cast<unsigned char>(symbol);
-    check(!seen.at(byte), "symbol twice");
-    seen.at(byte) = true;
+  for (std::size_t c = 0; c < passmint::class_count; ++c) {
+    const auto each = static_cast<passmint::character_class>(c);
+    const std::string_view pool = passmint::pool_of(request.rules.pools, each);
+    for (const char member : pool) {
+      check(c < 3 ? classes[c].find(member) != std::string_view::npos
+                  : is_ascii_punctuation(member),
+            "a character in the pool of another class");
+      const auto byte = static_cast<unsigned char>(member);
+      check(byte < seen.size() && !seen.at(byte), "a character twice");
+      seen.at(byte) = true;
+    }
+    check(pool.size() >=
+              static_cast<std::size_t>(passmint::taken_from(counts, each)),
+          "a pool too small for the length");
   }
-  check(request.symbols.size() >=
-            static_cast<std::size_t>(
-                passmint::class_counts_for(request.length).punctuation),
-        "too few symbols for the length");
+  check(
+      !request.rules.letter_first || has_argument(arguments, "--letter-first"),
+      "letter first unasked");
   check(!request.verbose || has_argument(arguments, "--verbose") ||
             has_letter(arguments, 'v'),
         "verbose unasked");
+  // Spelled out rather than taken from the clipboard's limits.
+  constexpr unsigned most_copy_seconds = 600;
+  check(request.copy_seconds <= most_copy_seconds, "copy seconds too many");
+  const bool copy_asked =
+      has_letter(arguments, 'c') ||
+      std::any_of(arguments.begin(), arguments.end(), [](const char* a) {
+        return std::string_view(a).starts_with("--copy");
+      });
+  check(request.copy_seconds == 0 || (copy_asked && request.count == 1),
+        "copy unasked, or of more than one password");
 }
 
 void check_problem(const command_request& request) {
@@ -236,7 +292,7 @@ void check_problem(const command_request& request) {
             "bidi control in the problem");
     }
   }
-  check(form_of(problem) != nullptr || is_too_few_symbols(problem),
+  check(form_of(problem) != nullptr || is_pool_too_small(problem),
         "unknown problem");
 }
 
@@ -280,7 +336,10 @@ void check_request(const command_request& request,
 
 bool same_request(const command_request& a, const command_request& b) {
   return a.action == b.action && a.length == b.length && a.count == b.count &&
-         a.symbols == b.symbols && a.verbose == b.verbose &&
+         a.rules.pools.characters == b.rules.pools.characters &&
+         a.rules.pools.starts == b.rules.pools.starts &&
+         a.rules.letter_first == b.rules.letter_first &&
+         a.verbose == b.verbose && a.copy_seconds == b.copy_seconds &&
          problem_of(a) == problem_of(b);
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "clipboard/clipboard.h"
 #include "command/command.h"
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
@@ -68,6 +69,9 @@ outcome perform(std::optional<keystream_generator>& generator,
       if (request.verbose) {
         report_strength(request);
       }
+      if (request.copy_seconds != 0) {
+        return copy_password(request, *generator);
+      }
       return write_passwords(request, out, *generator);
     case command_action::dialogue:
       if (const failure cause = route_interrupts_to_reads(); failed(cause)) {
@@ -95,6 +99,10 @@ outcome run(int argc, char** argv) {
   if (const failure cause = program_arguments(argc, argv, arguments);
       failed(cause)) {
     return {run_end::failed, cause};
+  }
+  // The process that --copy leaves behind to clear the clipboard.
+  if (is_clipboard_helper(arguments)) {
+    return run_clipboard_helper(arguments);
   }
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {

@@ -287,7 +287,7 @@ void report_failure(const failure& cause) {
     line[size - 1] = posix_line_end.front();
   }
   system_error ignored = 0;
-  write_output(STDERR_FILENO, line.data(), size, ignored);
+  write_output(standard_error, line.data(), size, ignored);
 }
 
 bool reader_has_gone(system_error error) { return error == EPIPE; }

@@ -119,9 +119,6 @@ void end_read() {
 }
 
 HANDLE handle_of(int fd) {
-  constexpr int standard_input = 0;
-  constexpr int standard_output = 1;
-  constexpr int standard_error = 2;
   switch (fd) {
     case standard_input:
       return GetStdHandle(STD_INPUT_HANDLE);
@@ -132,9 +129,8 @@ HANDLE handle_of(int fd) {
     default:
       break;
   }
-  // The C runtime hands out the handle as an integer.
-  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
-      _get_osfhandle(fd));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime's handles
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
 bool is_console(HANDLE handle) {
@@ -580,7 +576,7 @@ void report_failure(const failure& cause) {
   }
   append(windows_line_end);
   system_error ignored = 0;
-  write_output(2, line.data(), size, ignored);
+  write_output(standard_error, line.data(), size, ignored);
 }
 
 void end_as_interrupted() { ExitProcess(control_c_exit); }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "transcripts.h"
+
 namespace passmint {
 namespace {
 
@@ -60,21 +62,11 @@ std::vector<std::string> read_lines_bytewise(std::string_view input) {
 }
 
 std::string utf16le(std::u16string_view text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFFU);
-    bytes += static_cast<char>(unit >> 8U);
-  }
-  return bytes;
+  return transcript::utf16(text, /*little_endian=*/true);
 }
 
 std::string utf16be(std::u16string_view text) {
-  std::string bytes;
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit >> 8U);
-    bytes += static_cast<char>(unit & 0xFFU);
-  }
-  return bytes;
+  return transcript::utf16(text, /*little_endian=*/false);
 }
 
 const std::string utf8_mark = "\xEF\xBB\xBF";

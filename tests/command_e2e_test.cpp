@@ -25,7 +25,7 @@ namespace passmint::e2e {
 namespace {
 
 constexpr std::string_view hint = "Try 'passmint --help'.\n";
-const std::string exited_normally = describe_status(0);
+const std::string exited_normally = exited_with(0);
 
 // What a run must write on standard output.
 enum class output_kind {
@@ -44,14 +44,17 @@ struct command_case {
   int length = 0;
   std::size_t count = 0;
   std::string_view symbols = punctuation_marks;
-  launch_options setting{};  // where the streams go, what fails
-  bool linux_only = false;   // a Linux fault, or a signal
+  launch_options setting{};        // where the streams go, what fails
+  bool linux_only = false;         // a Linux fault, or a signal
+  std::string_view excluded = {};  // characters no password may hold
+  bool letter_first = false;       // whether each starts with a letter
 };
 
 void PrintTo(const command_case& c, std::ostream* out) { *out << c.name; }
 
 // Each line must be a sound password of the length asked for, its
-// punctuation from the set asked for.
+// punctuation from the set asked for, without the characters left out, and
+// with a letter first where one was asked for.
 void expect_passwords(std::string_view output, const command_case& c) {
   std::size_t lines = 0;
   while (!output.empty()) {
@@ -66,6 +69,13 @@ void expect_passwords(std::string_view output, const command_case& c) {
       if (class_of(mark) == char_class::punctuation) {
         EXPECT_NE(c.symbols.find(mark), std::string_view::npos) << password;
       }
+      EXPECT_EQ(c.excluded.find(mark), std::string_view::npos) << password;
+    }
+    if (c.letter_first && !password.empty()) {
+      const char_class first = class_of(password.front());
+      EXPECT_TRUE(first == char_class::lowercase ||
+                  first == char_class::uppercase)
+          << password;
     }
   }
   EXPECT_EQ(lines, c.count);
@@ -98,8 +108,8 @@ class Command : public testing::TestWithParam<command_case> {};
 
 TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   const command_case& c = GetParam();
-  if (c.linux_only && runs_windows_program()) {
-    GTEST_SKIP() << "a Linux fault or signal";
+  if (c.linux_only) {
+    PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a fault or a signal");
   }
   if (c.setting.trace != tracing::none &&
       (has_launcher() || PASSMINT_SANITIZED != 0)) {
@@ -143,8 +153,15 @@ launch_options failing(long system_call, int error) {
   return options;
 }
 
-const std::string exited_with_usage_error = describe_status(2 << 8);
-const std::string exited_with_failure = describe_status(1 << 8);
+// A session without a graphical display, so without a clipboard.
+launch_options without_display() {
+  launch_options options;
+  options.environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+  return options;
+}
+
+const std::string exited_with_usage_error = exited_with(2);
+const std::string exited_with_failure = exited_with(1);
 const std::string no_room =
     "passmint: cannot write to standard output: No space left on device\n";
 
@@ -271,20 +288,95 @@ std::vector<command_case> command_cases() {
        usage_error("the count must be at least 1, not 0"),
        exited_with_usage_error},
       {"extra_argument",
-       {"12", "x"},
+       {"12", "4", "x"},
        output_kind::nothing,
        usage_error("extra argument 'x'"),
        exited_with_usage_error},
-      {"length_missing",
+      {"length_then_count_as_pwgen_takes_them",
+       {"12", "4"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       12,
+       4},
+      {"default_length",
        {"-n", "3"},
+       output_kind::passwords,
+       "",
+       exited_normally,
+       16,
+       3},
+      {.name = "excluded_characters",
+       .arguments = {"-x", "\"'\\<>", "-n", "200", "16"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 16,
+       .count = 200,
+       .excluded = "\"'\\<>"},
+      {.name = "similar_characters_excluded",
+       .arguments = {"-B", "-n", "200", "50"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 50,
+       .count = 200,
+       .excluded = similar_characters},
+      {.name = "letter_first",
+       .arguments = {"--letter-first", "-n", "200", "6"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 6,
+       .count = 200,
+       .letter_first = true},
+      {.name = "every_fitting_option_with_strength",
+       .arguments = {"-vB", "--letter-first", "--exclude={}", "-n", "100",
+                     "--symbols=!#%+-=@_{}", "20"},
+       .output = output_kind::passwords,
+       .errors = "20 characters: 108.7 bits\n",
+       .status = exited_normally,
+       .length = 20,
+       .count = 100,
+       .symbols = "!#%+-=@_",
+       .excluded = "'IO`l|{}",
+       .letter_first = true},
+      {"exclusions_leave_too_few_digits",
+       {"-x", "0123", "33"},
        output_kind::nothing,
-       usage_error("the length is missing"),
+       usage_error("33 characters take 7 digits, but only 6 are left"),
+       exited_with_usage_error},
+      {"excluded_character_not_ascii",
+       {"--exclude=\u00e9", "16"},
+       output_kind::nothing,
+       usage_error("the characters to leave out may be only printable "
+                   "ASCII, not '\u00e9'"),
        exited_with_usage_error},
       {"symbol_set_too_small",
        {"--symbols=!#", "16"},
        output_kind::nothing,
        usage_error("16 characters take 3 symbols, but the set has only 2"),
        exited_with_usage_error},
+      {"copy_of_several",
+       {"-n", "2", "--copy", "16"},
+       output_kind::nothing,
+       usage_error("--copy makes one password, not 2"),
+       exited_with_usage_error},
+      {"copy_for_no_time",
+       {"--copy=0", "16"},
+       output_kind::nothing,
+       usage_error("the seconds of --copy must be from 1 to 600, not 0"),
+       exited_with_usage_error},
+      {"copy_for_too_long",
+       {"-c601", "16"},
+       output_kind::nothing,
+       usage_error("the seconds of --copy must be from 1 to 600, not 601"),
+       exited_with_usage_error},
+      // Never printed instead: no clipboard, no password.
+      linux_fault("copy_without_a_display", {"--copy", "16"},
+                  "passmint: no clipboard: neither WAYLAND_DISPLAY nor "
+                  "DISPLAY is set\n",
+                  without_display()),
       linux_fault("output_full", {"-n", "3", "12"}, no_room,
                   writing_to("/dev/full")),
       linux_fault("help_to_full_output", {"--help"}, no_room,
@@ -350,17 +442,13 @@ TEST(CommandStream, EndsQuietlyWhenItsReaderStopsEarly) {
   EXPECT_TRUE(read_errors_to_end(child, errors));
   EXPECT_EQ(errors, "");
   EXPECT_EQ(describe_status(finish(child)),
-            runs_windows_program()
-                ? exited_normally
-                : "killed by signal " + std::to_string(SIGPIPE));
+            runs_windows_program() ? exited_normally : killed_by(SIGPIPE));
 }
 
 // Ctrl-C stops a long stream: the command does not hold interrupts back as
 // the dialogue does between its prompts.
 TEST(CommandStream, StopsAtAnInterrupt) {
-  if (runs_windows_program()) {
-    GTEST_SKIP() << "a Linux signal";
-  }
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a signal");
   launch_options options = writing_to("/dev/null");
   options.arguments = {"-n", "100000000000", "16"};
   child_process child = start_program(options);

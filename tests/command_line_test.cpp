@@ -14,10 +14,15 @@ namespace {
 struct command_case {
   std::vector<const char*> arguments;
   command_action action;
-  int length = 0;
+  int length = default_length;
   std::uint64_t count = 1;
   std::string_view symbols = punctuation_marks;
   bool verbose = false;
+  // What the pools are made without.
+  std::string_view excluded = {};
+  bool similar_excluded = false;
+  bool letter_first = false;
+  unsigned copy_seconds = 0;
 };
 
 // A command line refused, and the exact problem its usage error names.
@@ -43,8 +48,13 @@ void expect_command(const command_case& c) {
   if (c.action == command_action::passwords) {
     EXPECT_EQ(request.length, c.length) << arguments;
     EXPECT_EQ(request.count, c.count) << arguments;
-    EXPECT_EQ(request.symbols, c.symbols) << arguments;
+    const character_pools pools =
+        make_pools(c.symbols, c.excluded, c.similar_excluded);
+    EXPECT_EQ(request.rules.pools.characters, pools.characters) << arguments;
+    EXPECT_EQ(request.rules.pools.starts, pools.starts) << arguments;
+    EXPECT_EQ(request.rules.letter_first, c.letter_first) << arguments;
     EXPECT_EQ(request.verbose, c.verbose) << arguments;
+    EXPECT_EQ(request.copy_seconds, c.copy_seconds) << arguments;
   }
 }
 
@@ -77,12 +87,45 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
       {{"-vn", "2", "16"}, passwords, 16, 2, punctuation_marks, true},
       {{"--symbols=!#%+-=@_", "16"}, passwords, 16, 1, "!#%+-=@_"},
       {{"--symbols", "!#%", "16"}, passwords, 16, 1, "!#%"},
+      // --copy's seconds come only attached: a number after it is LENGTH.
+      {.arguments = {"-c", "16"}, .action = passwords, .copy_seconds = 45},
+      {.arguments = {"--copy", "16"}, .action = passwords, .copy_seconds = 45},
+      {.arguments = {"--copy=30", "16"},
+       .action = passwords,
+       .copy_seconds = 30},
+      {.arguments = {"-c600", "16"}, .action = passwords, .copy_seconds = 600},
+      {.arguments = {"-vc5", "-n", "1", "16"},
+       .action = passwords,
+       .verbose = true,
+       .copy_seconds = 5},
       // The option that comes last counts.
       {{"-n", "2", "-n", "3", "8"}, passwords, 8, 3},
       // -- ends the options; a number is never one.
       {{"--", "16"}, passwords, 16},
       {{"-n", "2", "--", "16"}, passwords, 16, 2},
       {{"--"}, command_action::dialogue},
+      // pwgen's LENGTH COUNT, and the length options take without one.
+      {{"16", "5"}, passwords, 16, 5},
+      {{"-v", "20", "\u0663"}, passwords, 20, 3, punctuation_marks, true},
+      {{"-n", "5"}, passwords, default_length, 5},
+      {{"-v"}, passwords, default_length, 1, punctuation_marks, true},
+      {.arguments = {"-B"}, .action = passwords, .similar_excluded = true},
+      // What to leave out, a letter first.
+      {.arguments = {"-x", "abc0!", "20"},
+       .action = passwords,
+       .length = 20,
+       .excluded = "abc0!"},
+      {.arguments = {"--exclude=\"'\\<>", "-B", "--symbols=!\"#$%'<>"},
+       .action = passwords,
+       .symbols = "!\"#$%'<>",
+       .excluded = "\"'\\<>",
+       .similar_excluded = true},
+      {.arguments = {"-vBx", " {}", "--letter-first"},
+       .action = passwords,
+       .verbose = true,
+       .excluded = " {}",
+       .similar_excluded = true,
+       .letter_first = true},
       {{"-h"}, command_action::help},
       {{"--help"}, command_action::help},
       {{"/?"}, command_action::help},
@@ -124,13 +167,29 @@ TEST(CommandLine, NamesEachUsageError) {
       {{"123456789012345678901234567890123456789012345"},
        "the length must be from 6 to 50, not "
        "1234567890123456789012345678901234567890..."},
-      {{"-v"}, "the length is missing"},
-      {{"-n", "3"}, "the length is missing"},
-      {{"12", "13"}, "extra argument '13'"},
+      {{"12", "13", "14"}, "extra argument '14'"},
+      {{"-n", "2", "12", "13"}, "the count is given both with -n and as '13'"},
+      {{"12", "0"}, "the count must be at least 1, not 0"},
       {{"--bogus", "12"}, "unknown option '--bogus'"},
       {{"--bogus=1", "12"}, "unknown option '--bogus'"},
-      {{"-x", "12"}, "unknown option '-x'"},
-      {{"-vx", "12"}, "unknown option '-x'"},
+      {{"-q", "12"}, "unknown option '-q'"},
+      {{"-vq", "12"}, "unknown option '-q'"},
+      {{"12", "-x"}, "option -x needs the characters to leave out"},
+      {{"12", "--letter-first=yes"}, "option --letter-first takes no value"},
+      {{"-x", "a\tb", "12"},
+       "the characters to leave out may be only printable ASCII, not '?'"},
+      {{"-x", "\u00e9", "12"},
+       "the characters to leave out may be only printable ASCII, not "
+       "'\u00e9'"},
+      // A pool that exclusions leave too small for the length's share.
+      {{"-x", "0123", "33"},
+       "33 characters take 7 digits, but only 6 are left"},
+      {{"-x", "abcdefghijklmnopqrstuvw", "20"},
+       "20 characters take 6 lowercase letters, but only 3 are left"},
+      {{"-Bx", "ABCDEFGHJKLMNPQRSTUVW", "12"},
+       "12 characters take 4 uppercase letters, but only 3 are left"},
+      {{"--symbols=!#$", "-x", "#", "16"},
+       "16 characters take 3 symbols, but only 2 are left"},
       {{"--help=me"}, "option --help takes no value"},
       {{"12", "-n"}, "option -n needs a count"},
       {{"12", "--count"}, "option --count needs a count"},
@@ -154,6 +213,17 @@ TEST(CommandLine, NamesEachUsageError) {
        "16 characters take 3 symbols, but the set has only 2"},
       {{"--symbols=!#$%&()*+", "50"},
        "50 characters take 10 symbols, but the set has only 9"},
+      {{"-n", "2", "-c", "16"}, "--copy makes one password, not 2"},
+      {{"--copy=0", "16"},
+       "the seconds of --copy must be from 1 to 600, not 0"},
+      {{"-c601", "16"}, "the seconds of --copy must be from 1 to 600, not 601"},
+      {{"--copy=-5", "16"},
+       "the seconds of --copy must be from 1 to 600, not -5"},
+      {{"--copy=99999999999999999999", "16"},
+       "the seconds of --copy must be from 1 to 600, not "
+       "99999999999999999999"},
+      {{"--copy=", "16"}, "the seconds of --copy must be a number, not ''"},
+      {{"-c1m", "16"}, "the seconds of --copy must be a number, not '1m'"},
       // The first problem is the one named.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
   };

@@ -74,6 +74,53 @@ TEST(ClassCounts, OddLengthsAdjustTheClassFurthestFromItsShare) {
   }
 }
 
+TEST(Pools, LeaveOutWhatIsExcludedAndNothingElse) {
+  const character_pools pools = make_pools("!#$%", "aZ5#\" ");
+  EXPECT_EQ(pool_of(pools, character_class::lowercase),
+            "bcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(pool_of(pools, character_class::uppercase),
+            "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_EQ(pool_of(pools, character_class::digit), "012346789");
+  EXPECT_EQ(pool_of(pools, character_class::punctuation), "!$%");
+  const character_pools similar = make_pools(punctuation_marks, "", true);
+  EXPECT_EQ(pool_of(similar, character_class::digit), decimal_digits);
+  EXPECT_EQ(pool_of(similar, character_class::punctuation),
+            "!\"#$%&()*+,-./:;<=>?@[\\]^_{}~");
+}
+
+// The look-alikes are chosen so that every length still has the
+// characters it takes; the digits, which run out first, all stay.
+TEST(Pools, WithoutLookAlikesSufficeForEveryLength) {
+  const character_pools pools = make_pools(punctuation_marks, "", true);
+  for (int n = min_length; n <= max_length; ++n) {
+    character_class short_of{};
+    EXPECT_TRUE(pools_suffice(pools, n, short_of)) << n;
+  }
+  character_class short_of{};
+  EXPECT_FALSE(pools_suffice(make_pools(punctuation_marks, "9"), 48, short_of));
+  EXPECT_EQ(short_of, character_class::digit);
+}
+
+TEST(ComposePassword, KeepsToItsPoolsAndPutsALetterFirst) {
+  keystream_generator generator{numbered_key(21)};
+  // Enough of every class for every length, the digits all there.
+  const password_rules rules{make_pools(punctuation_marks, "aZ\"$", true),
+                             true};
+  for (int n = min_length; n <= max_length; ++n) {
+    for (int round = 0; round < 20; ++round) {
+      const password_text password = compose_password(n, generator, rules);
+      const std::string_view text = password.view();
+      ASSERT_EQ(text.size(), static_cast<std::size_t>(n));
+      EXPECT_EQ(password_flaw(text), "") << text;
+      EXPECT_TRUE(class_of(text.front()) == char_class::lowercase ||
+                  class_of(text.front()) == char_class::uppercase)
+          << text;
+      EXPECT_EQ(text.find_first_of("aZIlO'`|\"$"), std::string_view::npos)
+          << text;
+    }
+  }
+}
+
 TEST(ComposePassword, IsSoundForEveryLength) {
   keystream_generator generator{numbered_key(2026)};
   for (int n = min_length; n <= max_length; ++n) {

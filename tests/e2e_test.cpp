@@ -71,11 +71,7 @@ template <typename Case>
 requires requires(const Case& c) { c.name; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-const std::string exited_normally = describe_status(0);
-
-std::string killed_by(int signal_number) {
-  return "killed by signal " + std::to_string(signal_number);
-}
+const std::string exited_normally = exited_with(0);
 
 // --- whole conversations through pipes ---
 
@@ -137,6 +133,9 @@ class Conversation : public testing::TestWithParam<piped_case> {};
 
 TEST_P(Conversation, TranscriptAndExitStatusAreExact) {
   const auto& [row, how] = GetParam();
+  if (how == delivery::bytewise) {
+    PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("deliveries wait on /proc's count");
+  }
   const run_result run =
       how == delivery::whole ? run_program(row.input) : run_bytewise(row.input);
   EXPECT_EQ(masked(run.output), row.expected);
@@ -245,6 +244,7 @@ class Fault : public testing::TestWithParam<fault_case> {};
 // failed, and nothing the program writes after the fault reaches the user:
 // no prompt after a failed read, no password without entropy.
 TEST_P(Fault, EndsWithStatusOneAndOneLineOnStandardError) {
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("faults caused by seccomp and limits");
   const fault_case& c = GetParam();
   if (c.setting == surroundings::traced_from_start &&
       (has_launcher() || PASSMINT_SANITIZED != 0)) {
@@ -353,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 // after a refused number, where a failed read is first refused like a
 // non-number.
 TEST(TerminalHangup, EndsTheRunWithStatusOne) {
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a pseudo-terminal");
   child_process child = start_in_terminal(/*ignore_hangups=*/true);
   std::string screen;
   ASSERT_TRUE(read_until(child.output, screen, length_prompt));
@@ -368,6 +369,7 @@ TEST(TerminalHangup, EndsTheRunWithStatusOne) {
 // non-number, and the dialogue goes on to its end, but a run during which
 // reading failed does not end as a success.
 TEST(ReadFailure, AtTheReentryPromptEndsTheRunWithStatusOne) {
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a socket as standard input");
   loopback_connection connection;
   launch_options options;
   options.input_descriptor = connection.program_side;
@@ -389,6 +391,7 @@ TEST(ReadFailure, AtTheReentryPromptEndsTheRunWithStatusOne) {
 // The program's buffers live outside the stack: it runs within a 64 KiB
 // stack limit, as small tools such as cat do.
 TEST(SmallStack, RunsWithin64KiB) {
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a resource limit");
   if (PASSMINT_SANITIZED != 0) {
     GTEST_SKIP() << "the sanitizers' runtime needs a larger stack of its own";
   }
@@ -530,6 +533,7 @@ std::string without_interrupt_echo(std::string text) {
 class Terminal : public testing::TestWithParam<terminal_case> {};
 
 TEST_P(Terminal, KeysGetTheirAnswers) {
+  PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a pseudo-terminal");
   const terminal_case& c = GetParam();
   child_process child = start_in_terminal();
   std::string screen;

@@ -88,7 +88,8 @@ pe)
   # be looked for in the program's folder first, where anyone could leave
   # one of the same name.
   dlls=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')
-  unexpected=$(printf '%s\n' "$dlls" | grep -Eivx 'kernel32\.dll|advapi32\.dll|msvcrt\.dll' || true)
+  # (user32.dll holds the clipboard, for --copy.)
+  unexpected=$(printf '%s\n' "$dlls" | grep -Eivx 'kernel32\.dll|advapi32\.dll|msvcrt\.dll|user32\.dll' || true)
   if [ -n "$unexpected" ]; then
     fail "imports from DLLs other than Windows' Known DLLs: $(echo "$unexpected" | tr '\n' ' ')"
   else

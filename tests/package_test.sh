@@ -13,17 +13,11 @@
 # Usage: package_test.sh SOURCE_DIR
 set -eu
 source_dir=$1
-for tool in git dpkg-buildpackage dh reprotest faketime lintian man apt-get \
-  readelf; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$tool is not installed: skipped" >&2
-    exit 77
-  fi
-done
-if ! git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-  echo "$source_dir is not a git checkout: skipped" >&2
-  exit 77
-fi
+# shellcheck source=tests/source_tree.sh
+. "$(dirname "$0")/source_tree.sh"
+skip_unless_installed git dpkg-buildpackage dh reprotest faketime lintian man \
+  apt-get readelf
+skip_unless_checkout "$source_dir"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,15 +26,8 @@ fail() {
   exit 1
 }
 
-# The tree as git sees it, uncommitted changes included, without build
-# folders or anything else git ignores (nor files deleted but not yet
-# committed).
 tree=$work/passmint
-mkdir "$tree"
-# shellcheck disable=SC2016 # expanded by the inner shell
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-  xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
-  tar -cf - --null -T -) | tar -xf - -C "$tree"
+copy_source_tree "$source_dir" "$tree"
 
 # Two builds without running the tests (the other tests here cover them),
 # compared by reprotest: it exits non-zero, after showing the differences,
@@ -92,6 +79,7 @@ done <<EOF
 libc.so.6 libc6
 libsodium.so.23 libsodium23
 libutf8proc.so.2 libutf8proc2
+libxcb.so.1 libxcb1
 EOF
 for library in libstdc++.so.6 libgcc_s.so.1; do
   if printf '%s\n' "$needed" | grep -qx "$library"; then

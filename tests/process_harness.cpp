@@ -17,13 +17,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -130,6 +133,28 @@ std::vector<sock_filter> fault_filter(const injected_fault& fault) {
   return filter;
 }
 
+// The environment of a program started with `changes` (launch_options::
+// environment); `words` must outlive the result.
+std::vector<char*> environment_with(const std::vector<std::string>& changes,
+                                    std::vector<std::string>& words) {
+  const auto name_of = [](std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    words.emplace_back(*entry);
+  }
+  // Applied in order: a later change of a name wins.
+  for (const std::string& change : changes) {
+    std::erase_if(words, [&](const std::string& word) {
+      return name_of(word) == name_of(change);
+    });
+    if (change.find('=') != std::string::npos) {
+      words.push_back(change);
+    }
+  }
+  return argument_vector(words);
+}
+
 // What the child sets up for itself between fork and exec.
 struct child_setup {
   std::vector<sock_filter> filter;  // empty: no fault
@@ -139,6 +164,7 @@ struct child_setup {
   bool as_nobody = false;
   bool pipe_signal_blocked = false;
   bool traced = false;
+  char* const* environment = environ;
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
@@ -191,7 +217,7 @@ struct child_setup {
   if (setup.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
     _exit(exec_failed_status);
   }
-  execv(argv[0], argv);
+  execve(argv[0], argv, setup.environment);
   _exit(exec_failed_status);
 }
 
@@ -365,7 +391,13 @@ child_process start_program(const launch_options& options) {
     words.back() = options.program;
   }
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  if (!options.command.empty()) {
+    words = options.command;
+  }
   const std::vector<char*> argv = argument_vector(words);
+  std::vector<std::string> variables;
+  const std::vector<char*> environment =
+      environment_with(options.environment, variables);
 
   // Every descriptor is close-on-exec, so that the program holds only its
   // three standard streams; a stray copy of the input pipe's write end
@@ -380,6 +412,7 @@ child_process start_program(const launch_options& options) {
   setup.as_nobody = options.as_nobody;
   setup.pipe_signal_blocked = options.pipe_signal_blocked;
   setup.traced = options.trace != tracing::none;
+  setup.environment = environment.data();
   std::array<int, 2> ends{};
   int program_input = -1;
   if (options.input_closed) {
@@ -411,9 +444,16 @@ child_process start_program(const launch_options& options) {
     child.output = ends[0];
     program_output = ends[1];
   }
-  check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
-  child.errors = ends[0];
-  const int program_errors = ends[1];
+  int program_errors = -1;
+  if (options.errors_file != nullptr) {
+    program_errors = open(options.errors_file,
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    check(program_errors >= 0, options.errors_file);
+  } else {
+    check(pipe2(ends.data(), O_CLOEXEC) == 0, "pipe");
+    child.errors = ends[0];
+    program_errors = ends[1];
+  }
 
   child.pid = fork();
   check(child.pid >= 0, "fork");
@@ -578,6 +618,11 @@ run_result run_program(std::string_view input, const launch_options& options) {
     // A program that never ends is killed here, which also ends the writer.
     result.status = finish(child);
   }
+  if (options.errors_file != nullptr) {
+    std::ifstream written(options.errors_file, std::ios::binary);
+    result.errors.assign(std::istreambuf_iterator<char>(written),
+                         std::istreambuf_iterator<char>());
+  }
   expect_line_ends(result.output);
   expect_line_ends(result.errors);
   drop_launcher_notes(result.errors);
@@ -612,6 +657,62 @@ long peak_resident_kib(pid_t pid) {
   return static_cast<long>(proc_number(pid, "status", "VmHWM:"));
 }
 
+void adopt_orphans() {
+  check(prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0,
+        "becoming a child subreaper");
+}
+
+std::vector<pid_t> adopted_processes(std::string_view argument) {
+  std::vector<pid_t> found;
+  const std::string parent = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    // The parent is the fourth field of stat, after the name in brackets.
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string state;
+    std::string ppid;
+    fields >> state >> ppid;
+    std::ifstream command_line(entry.path() / "cmdline");
+    const std::string words((std::istreambuf_iterator<char>(command_line)),
+                            std::istreambuf_iterator<char>());
+    if (ppid == parent && words.find(argument) != std::string::npos) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+bool still_running(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info,
+                WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+int wait_for_adopted(pid_t pid) {
+  child_process adopted;
+  adopted.pid = pid;
+  return finish(adopted);
+}
+
+void reap_leftovers() {
+  std::vector<pid_t> children = adopted_processes("");
+  for (const pid_t pid : children) {
+    kill(pid, SIGKILL);
+  }
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  for (const pid_t pid : children) {
+    waitpid(pid, nullptr, 0);
+  }
+}
+
 std::string describe_status(int status) {
   if (WIFEXITED(status)) {
     return "exited with " + std::to_string(WEXITSTATUS(status));
@@ -620,6 +721,14 @@ std::string describe_status(int status) {
     return "killed by signal " + std::to_string(WTERMSIG(status));
   }
   return "ended oddly: " + std::to_string(status);
+}
+
+std::string exited_with(int code) {
+  return "exited with " + std::to_string(code);
+}
+
+std::string killed_by(int signal_number) {
+  return "killed by signal " + std::to_string(signal_number);
 }
 
 }  // namespace passmint::e2e

@@ -25,11 +25,10 @@
 //   exits with 86 (a run killed by a signal keeps that ending), so a failure
 //   showing "exited with 86" is memcheck's finding, not the program's own
 //   status; its own notes on standard error are left out of what the tests
-//   see (read_errors_to_end). The child's pid is then valgrind's, which runs
-//   the program in that same process: /proc's count of bytes read grows by the
-//   program's reads (valgrind reads its own files before the program starts
-//   and, with
-//   --fair-sched=yes, nothing while it runs).
+//   see (read_errors_to_end). The child's pid is then valgrind's, which
+//   runs the program in that same process: /proc's count of bytes read
+//   grows by the program's reads (valgrind reads its own files before the
+//   program starts and, with --fair-sched=yes, nothing while it runs).
 // - PASSMINT_E2E_LINE_END=crlf: the program ends its lines with CR LF (the
 //   Windows build, run under Wine). run_program() then turns each CR LF of
 //   standard output and standard error into LF, so that the expectations
@@ -65,15 +64,25 @@ struct launch_options {
   const char* input_file = nullptr;   // standard input from here, not a pipe
   int input_flags = 0;                // open(2) flags for input_file
   const char* output_file = nullptr;  // standard output to here, not a pipe
-  bool input_closed = false;          // start with no standard input at all
-  bool output_closed = false;         // start with no standard output at all
-  bool output_reader_gone = false;    // output to a pipe nobody reads
+  // Standard error to here, not a pipe; run_program reads it once the
+  // program has ended. (A process that Wine starts keeps its parent's
+  // standard error, whatever it is given on the Windows side.)
+  const char* errors_file = nullptr;
+  bool input_closed = false;        // start with no standard input at all
+  bool output_closed = false;       // start with no standard output at all
+  bool output_reader_gone = false;  // output to a pipe nobody reads
   std::optional<injected_fault> fault;
   std::optional<resource_limit> limit;
   int input_descriptor = -1;  // standard input from this descriptor
   const char* working_directory = nullptr;  // where it runs, if not here
   const char* program = nullptr;  // a copy of the program to run instead
-  bool as_nobody = false;     // run as the user nobody, when started by root
+  bool as_nobody = false;  // run as the user nobody, when started by root
+  // Changes to the environment the program starts with: "NAME=VALUE" sets a
+  // variable, "NAME" removes it.
+  std::vector<std::string> environment;
+  // Another program and its arguments, run instead of passmint and without
+  // the launcher (a reader of the clipboard, say); the settings above apply.
+  std::vector<std::string> command;
   bool output_reset = false;  // output to a TCP connection its reader reset
   bool pipe_signal_blocked = false;  // SIGPIPE blocked, as a parent may leave
                                      // it (signal masks pass through exec)
@@ -134,6 +143,15 @@ bool has_launcher();
 // it the same way.
 bool runs_windows_program();
 
+// Skips the running test when the program under test is the Windows build,
+// for what only Linux has: a pseudo-terminal, /proc, seccomp, resource
+// limits, signals. (The Windows build's own faults and console are tested
+// under Wine by tests/windows_*_test.sh.)
+#define PASSMINT_SKIP_FOR_WINDOWS_PROGRAM(what)   \
+  if (!::passmint::e2e::runs_windows_program()) { \
+  } else                                          \
+    GTEST_SKIP() << "Linux only: " << (what)
+
 // Writes all of `text`; false once the reader has gone.
 bool write_all(int fd, std::string_view text);
 
@@ -178,8 +196,33 @@ long long bytes_read(pid_t pid);
 // memory at fork time, which the kernel carries across exec.
 long peak_resident_kib(pid_t pid);
 
+// Makes this process the one that adopts the orphans among its
+// descendants (PR_SET_CHILD_SUBREAPER), such as the process passmint
+// --copy leaves behind, so that a test can wait for their end and see how
+// they ended.
+void adopt_orphans();
+
+// The adopted processes whose command line holds `argument`.
+std::vector<pid_t> adopted_processes(std::string_view argument);
+
+// Whether an adopted process is still running (not ended, not a zombie).
+bool still_running(pid_t pid);
+
+// Waits for an adopted process to end, killing it when it does not end
+// within a long while, and returns its wait status.
+int wait_for_adopted(pid_t pid);
+
+// Kills and reaps every process this one adopted or started and did not
+// reap (programs that a test left serving the clipboard).
+void reap_leftovers();
+
 // "exited with N" or "killed by signal N", for readable expectations.
 std::string describe_status(int status);
+
+// What describe_status gives for an exit with `code`, and for an end by
+// `signal_number`.
+std::string exited_with(int code);
+std::string killed_by(int signal_number);
 
 }  // namespace passmint::e2e
 

@@ -42,15 +42,14 @@
 #include "composition/password.h"
 #include "io/buffered_io.h"
 #include "process_harness.h"
+#include "transcripts.h"
 
 namespace passmint::e2e {
 namespace {
 
-constexpr std::string_view password_label = "Your password is :   ";
-constexpr std::string_view repeat_question =
-    "-> do you want to perform another password? (y/n)";
-constexpr std::string_view length_prompt =
-    "how many character's for the password between 6 to 50 ? :  ";
+using transcript::length_prompt;
+using transcript::password_label;
+using transcript::repeat_question;
 
 // The shortest piece of a password that counts as found in a core.
 constexpr std::size_t piece_size = 8;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
-// Draws passwords by the million with the run-wide generator and
-// holds their statistics to what a uniform choice gives exactly: which
-// characters a class uses, which class stands at each position, and which
-// classes stand next to each other. Each chi-square must stay below the
-// value a uniform draw exceeds with probability 1e-6, or, having gone over
+// Draws passwords by the million with a generator keyed from the system, as
+// the program's is, and holds their statistics to what a uniform choice gives
+// exactly: which characters a class uses, which class stands at each position,
+// and which classes stand next to each other. Each chi-square must stay below
+// the value a uniform draw exceeds with probability 1e-6, or, having gone over
 // it, stay below it in a second, fresh sample; a draw biased the way
 // `byte % range` is biased must exceed it in both.
 
@@ -58,6 +58,7 @@ using class_row = std::array<std::int64_t, class_total>;
 
 struct length_tally {
   int length = 0;
+  password_rules rules;  // what the passwords were made with
   std::int64_t passwords = 0;
   std::int64_t flawed = 0;  // of another length, or with a password_flaw
   std::string_view first_flaw;
@@ -69,10 +70,21 @@ struct length_tally {
 // Adds one password to the tally.
 void tally_password(length_tally& tally, std::string_view text) {
   ++tally.passwords;
-  const std::string_view flaw =
-      text.size() == static_cast<std::size_t>(tally.length)
-          ? password_flaw(text)
-          : "another length";
+  std::string_view flaw = text.size() == static_cast<std::size_t>(tally.length)
+                              ? password_flaw(text)
+                              : "another length";
+  for (const char c : text) {
+    const auto pool = static_cast<character_class>(class_of(c));
+    if (flaw.empty() &&
+        pool_of(tally.rules.pools, pool).find(c) == std::string_view::npos) {
+      flaw = "a character left out of its pool";
+    }
+  }
+  if (flaw.empty() && tally.rules.letter_first &&
+      class_of(text.front()) != char_class::lowercase &&
+      class_of(text.front()) != char_class::uppercase) {
+    flaw = "no letter first";
+  }
   if (!flaw.empty()) {
     if (tally.flawed++ == 0) {
       tally.first_flaw = flaw;
@@ -91,13 +103,15 @@ void tally_password(length_tally& tally, std::string_view text) {
   }
 }
 
-// `count` passwords of length n from compose_password.
+// `count` passwords of length n from compose_password, made with `rules`.
 template <std::uniform_random_bit_generator G>
-length_tally tally_passwords(int n, int count, G& generator) {
+length_tally tally_passwords(int n, int count, G& generator,
+                             const password_rules& rules = {}) {
   length_tally tally;
   tally.length = n;
+  tally.rules = rules;
   for (int drawn = 0; drawn < count; ++drawn) {
-    const password_text password = compose_password(n, generator);
+    const password_text password = compose_password(n, generator, rules);
     tally_password(tally, password.view());
   }
   return tally;
@@ -133,11 +147,63 @@ struct named_check {
   chi_square value;
 };
 
+// How likely each class, or each pair of classes, is at a position of a
+// password of length n with class counts k: a uniform shuffle, or one with
+// a letter first (any of the L letters, then a uniform shuffle of the rest).
+struct class_odds {
+  int n;
+  std::array<int, class_total> k;
+  bool letter_first;
+
+  [[nodiscard]] int letters() const { return k[0] + k[1]; }
+  [[nodiscard]] bool is_letter(std::size_t c) const { return c < 2; }
+
+  // The chance that the first character is of class `first`.
+  [[nodiscard]] double first_class(std::size_t first) const {
+    if (!letter_first) {
+      return static_cast<double>(k[first]) / n;
+    }
+    return is_letter(first) ? static_cast<double>(k[first]) / letters() : 0.0;
+  }
+
+  // The chance of class c at position i.
+  [[nodiscard]] double at(std::size_t i, std::size_t c) const {
+    if (i == 0 || !letter_first) {
+      return i == 0 ? first_class(c) : static_cast<double>(k[c]) / n;
+    }
+    // Whichever letter came first, the other n - 1 are shuffled.
+    double chance = 0.0;
+    for (std::size_t f = 0; f < class_total; ++f) {
+      chance += first_class(f) * (k[c] - (c == f ? 1.0 : 0.0)) / (n - 1.0);
+    }
+    return chance;
+  }
+
+  // The chance of class c at position i and class d at position i + 1.
+  [[nodiscard]] double pair_at(std::size_t i, std::size_t c,
+                               std::size_t d) const {
+    if (!letter_first) {
+      return k[c] * (k[d] - (c == d ? 1.0 : 0.0)) / (n * (n - 1.0));
+    }
+    if (i == 0) {
+      return first_class(c) * (k[d] - (c == d ? 1.0 : 0.0)) / (n - 1.0);
+    }
+    double chance = 0.0;
+    for (std::size_t f = 0; f < class_total; ++f) {
+      const double kc = k[c] - (c == f ? 1.0 : 0.0);
+      const double kd = k[d] - (d == f ? 1.0 : 0.0) - (c == d ? 1.0 : 0.0);
+      chance += first_class(f) * kc * kd / ((n - 1.0) * (n - 2.0));
+    }
+    return chance;
+  }
+};
+
 // Every chi-square check of a tally against a uniform shuffle of the class
-// counts of its length.
+// counts of its length, with a letter first where its rules ask for one.
 std::vector<named_check> uniformity_checks(const length_tally& tally) {
   const int n = tally.length;
   const std::array<int, class_total> k = counts_as_array(class_counts_for(n));
+  const class_odds odds{n, k, tally.rules.letter_first};
   const auto total = static_cast<double>(tally.passwords);
   std::vector<named_check> checks;
 
@@ -147,7 +213,8 @@ std::vector<named_check> uniformity_checks(const length_tally& tally) {
   // (m - k) / (m - 1) times a chi-square with m - 1 degrees of freedom, and
   // is scaled back by the inverse.
   for (std::size_t c = 0; c < class_total; ++c) {
-    const std::string_view pool = class_pools[c];
+    const std::string_view pool =
+        pool_of(tally.rules.pools, static_cast<character_class>(c));
     const auto m = static_cast<double>(pool.size());
     const auto share = static_cast<double>(k[c]);
     std::vector<std::int64_t> observed;
@@ -166,30 +233,33 @@ std::vector<named_check> uniformity_checks(const length_tally& tally) {
     checks.push_back({std::string(class_names[c]) + " characters", value});
   }
 
-  // The class at each position: k_c / n for class c.
-  const auto length = static_cast<double>(n);
+  // The class at each position: k_c / n for class c, or what a letter
+  // first leaves. An outcome that cannot happen (no digit first) is left
+  // out of the sum, and one seen anyway is a flaw of the tally.
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-    std::vector<std::int64_t> observed(tally.class_at[i].begin(),
-                                       tally.class_at[i].end());
+    std::vector<std::int64_t> observed;
     std::vector<double> expected;
     for (std::size_t c = 0; c < class_total; ++c) {
-      expected.push_back(total * k[c] / length);
+      if (odds.at(i, c) > 0.0) {
+        observed.push_back(tally.class_at[i][c]);
+        expected.push_back(total * odds.at(i, c));
+      }
     }
     checks.push_back({"classes at position " + std::to_string(i),
                       pearson(observed, expected)});
   }
 
   // Classes at positions i and i + 1: k_c k_d / (n (n - 1)) for c != d and
-  // k_c (k_c - 1) / (n (n - 1)) for c == d.
-  const double ordered_pairs = length * (length - 1.0);
+  // k_c (k_c - 1) / (n (n - 1)) for c == d, or what a letter first leaves.
   for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(n); ++i) {
     std::vector<std::int64_t> observed;
     std::vector<double> expected;
     for (std::size_t c = 0; c < class_total; ++c) {
       for (std::size_t d = 0; d < class_total; ++d) {
-        observed.push_back(tally.pair_at[i][c][d]);
-        const double second = c == d ? k[d] - 1.0 : k[d];
-        expected.push_back(total * k[c] * second / ordered_pairs);
+        if (odds.pair_at(i, c, d) > 0.0) {
+          observed.push_back(tally.pair_at[i][c][d]);
+          expected.push_back(total * odds.pair_at(i, c, d));
+        }
       }
     }
     checks.push_back({"class pairs at positions " + std::to_string(i) + "," +
@@ -371,6 +441,48 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Statistics,
                          [](const ::testing::TestParamInfo<int>& length) {
                            return std::to_string(length.param);
                          });
+
+// Passwords fitted to where they go: small pools, where a bias shows soon
+// (-x), the look-alikes left out (-B), and a letter first.
+struct fitted_case {
+  const char* name;
+  int length;
+  std::string_view excluded;
+  bool exclude_similar;
+  bool letter_first;
+};
+
+class FittedStatistics : public ::testing::TestWithParam<fitted_case> {};
+
+TEST_P(FittedStatistics, PasswordsAreWellFormedAndUniform) {
+  const fitted_case& c = GetParam();
+  const password_rules rules{
+      make_pools(punctuation_marks, c.excluded, c.exclude_similar),
+      c.letter_first};
+  keystream_generator& generator = system_generator();
+  report(c.length, c.name, survey_length(c.length, [&c, &rules, &generator] {
+           return tally_passwords(c.length, passwords_per_length, generator,
+                                  rules);
+         }));
+}
+
+// Everything but a, b, c, A, B, C, 0, 1, 2, !, # and $.
+constexpr std::string_view all_but_three_of_each =
+    "defghijklmnopqrstuvwxyzDEFGHIJKLMNOPQRSTUVWXYZ3456789"
+    "\"%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fitted, FittedStatistics,
+    ::testing::Values(
+        fitted_case{"small_pools", 6, all_but_three_of_each, false, false},
+        fitted_case{"small_pools_letter_first", 7, all_but_three_of_each, false,
+                    true},
+        fitted_case{"similar_excluded", 12, "", true, false},
+        fitted_case{"similar_excluded_letter_first", 9, "", true, true},
+        fitted_case{"letter_first", 50, "", false, true}),
+    [](const ::testing::TestParamInfo<fitted_case>& c) {
+      return std::string(c.param.name);
+    });
 
 // The command's stream (`passmint -n COUNT 12`) is held to the same
 // uniformity as the passwords composed one at a time.

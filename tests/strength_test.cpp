@@ -36,7 +36,7 @@ const strength_case strength_cases[] = {
     {50, {15, 15, 10, 10}, 285.91384788647},
 };
 
-TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
+TEST(Strength, MatchesCountsWorkedOutByHand) {
   for (const strength_case& c : strength_cases) {
     SCOPED_TRACE(c.n);
     const class_counts counts = class_counts_for(c.n);
@@ -48,14 +48,59 @@ TEST(StrengthTest, MatchesCountsWorkedOutByHand) {
   }
 }
 
-TEST(StrengthTest, FollowsTheSizeOfThePunctuationSet) {
-  // Sixteen characters take three punctuation marks: C(32, 3) = 4960 ways
-  // from all 32, C(8, 3) = 56 from a set of eight.
-  EXPECT_NEAR(password_bits(16) - password_bits(16, 8),
-              std::log2(4960.0 / 56.0), 1e-9);
+// Pools made smaller (--symbols, -x, -B) and a letter first, worked out by
+// hand as well.
+struct fitted_strength_case {
+  const char* name;
+  int n;
+  password_rules rules;
+  double bits;
+};
+
+// Pools of 3, 3, 2 and 3 characters.
+constexpr std::string_view all_but_a_few =
+    "defghijklmnopqrstuvwxyzDEFGHIJKLMNOPQRSTUVWXYZ23456789"
+    "\"%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+const fitted_strength_case fitted_strength_cases[] = {
+    // C(3,2)^2 * C(2,1) * C(3,1) * 6! = 9 * 2 * 3 * 720
+    {"small pools",
+     6,
+     {make_pools(punctuation_marks, all_but_a_few)},
+     std::log2(38880.0)},
+    // The same sets, a letter first: any of the 4 letters, then 5!
+    {"small pools, letter first",
+     6,
+     {make_pools(punctuation_marks, all_but_a_few), true},
+     std::log2(9.0 * 2.0 * 3.0 * 4.0 * 120.0)},
+    // C(26,5)^2 * C(10,3) * C(8,3) * 16!, against C(32,3) marks: 4960 / 56
+    {"eight marks",
+     16,
+     {make_pools("!#%+-=@_")},
+     password_bits(16) - std::log2(4960.0 / 56.0)},
+    // C(25,5) * C(24,5) * C(10,3) * C(29,3) * 16!
+    {"similar excluded",
+     16,
+     {make_pools(punctuation_marks, "", true)},
+     94.06484207395214},
+    // C(26,5)^2 * C(10,3) * C(32,3) * 10 * 15!
+    {"letter first", 16, {make_pools(), true}, 94.76580634109827},
+    // C(25,15) * C(24,15) * C(10,10) * C(29,10) * 30 * 49!
+    {"similar excluded, letter first",
+     50,
+     {make_pools(punctuation_marks, "", true), true},
+     279.6855282287169},
+};
+
+TEST(Strength, FollowsThePoolsAndALetterFirst) {
+  for (const fitted_strength_case& c : fitted_strength_cases) {
+    EXPECT_NEAR(password_bits(c.n, c.rules.pools, c.rules.letter_first), c.bits,
+                1e-9)
+        << c.name;
+  }
 }
 
-TEST(StrengthTest, GrowsWithEveryCharacter) {
+TEST(Strength, GrowsWithEveryCharacter) {
   for (int n = min_length + 1; n <= max_length; ++n) {
     SCOPED_TRACE(n);
     EXPECT_GT(password_bits(n), password_bits(n - 1));
@@ -80,7 +125,7 @@ std::string manual_table(const std::string& page) {
   return table;
 }
 
-TEST(StrengthTest, ManualShowsTheTableTheCodeRenders) {
+TEST(Strength, ManualShowsTheTableTheCodeRenders) {
   std::ifstream file(PASSMINT_MANUAL_PATH);
   ASSERT_TRUE(file) << "cannot read " << PASSMINT_MANUAL_PATH;
   std::ostringstream page;

@@ -37,7 +37,7 @@ void expect_console_text(const console_case& c) {
   EXPECT_EQ(ended, c.ends) << c.name;
 }
 
-TEST(ConsoleText, TurnsConsoleReadsIntoUtf8AndFindsTheEndOfInput) {
+TEST(Utf16Console, TurnsConsoleReadsIntoUtf8AndFindsTheEndOfInput) {
   const console_case cases[] = {
       {"plain_line", {u"12\r\n"}, "12\r\n"},
       // Digits and white space of other scripts arrive as typed.
@@ -77,7 +77,7 @@ TEST(ConsoleText, TurnsConsoleReadsIntoUtf8AndFindsTheEndOfInput) {
   }
 }
 
-TEST(ConsoleText, AnInterruptStartsAFreshLine) {
+TEST(Utf16Console, AnInterruptStartsAFreshLine) {
   console_decoder decoder;
   std::string out(utf8_bytes_per_unit * 4, '\0');
   std::size_t written = 0;

@@ -217,7 +217,7 @@ expect_status "Ctrl-C at the length prompt ends the run: Linux sees 58 (0x3A)" 5
 # Characters beyond the Basic Multilingual Plane come as UTF-16 surrogate
 # pairs: MATHEMATICAL BOLD DIGIT ONE and TWO are twelve. Wine's console
 # echoes each unit as U+FFFD, so only the answers are checked here. A pair
-# split between two console reads is left to the unit test ConsoleText:
+# split between two console reads is left to the unit test Utf16Console:
 # typed here as a 4,097-unit line, Wine's console garbled it in about one
 # run in four, with the old and the new reader alike.
 start "${run_exe[@]}"

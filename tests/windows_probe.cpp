@@ -232,10 +232,10 @@ int probe_memory(const started_program& started) {
 int probe_crash(const started_program& started) {
   // An address below the first 64 KiB, which Windows never maps.
   constexpr UINT_PTR unmapped = 0x10;
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  const auto nowhere = reinterpret_cast<LPTHREAD_START_ROUTINE>(unmapped);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): an address made up on purpose
+  const auto start = reinterpret_cast<LPTHREAD_START_ROUTINE>(unmapped);
   const HANDLE thread = CreateRemoteThread(started.process.hProcess, nullptr, 0,
-                                           nowhere, nullptr, 0, nullptr);
+                                           start, nullptr, 0, nullptr);
   if (thread == nullptr) {
     std::printf("cannot start a thread in it: error %lu\n", GetLastError());
     return probe_failed;

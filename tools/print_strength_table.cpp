@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 // Prints the manual page's strength table (from .TS to .TE), so that the
 // page can be brought up to date whenever the composition changes.
-#include "composition/strength_table.h"
-
 #include <cstdio>
+
+#include "composition/strength_table.h"
 
 int main() {
   const std::string table = passmint::strength_table();
