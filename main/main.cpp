@@ -90,20 +90,21 @@ outcome run(int argc, char** argv) {
   if (const failure cause = prepare_process(); failed(cause)) {
     return {run_end::failed, cause};
   }
-  // The generator first, then the output buffer, then the stack: where
-  // locked memory is scarce, what would tell every password still to come
-  // has the first claim on it.
-  std::optional<keystream_generator>& generator =
-      place_secret(generator_fallback).generator;
   std::span<const char* const> arguments;
   if (const failure cause = program_arguments(argc, argv, arguments);
       failed(cause)) {
     return {run_end::failed, cause};
   }
-  // The process that --copy leaves behind to clear the clipboard.
+  // The process that --copy leaves behind to clear the clipboard, which
+  // keeps its own secrets.
   if (is_clipboard_helper(arguments)) {
     return run_clipboard_helper(arguments);
   }
+  // The generator first, then the output buffer, then the stack: where
+  // locked memory is scarce, what would tell every password still to come
+  // has the first claim on it.
+  std::optional<keystream_generator>& generator =
+      place_secret(generator_fallback).generator;
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {
     return {run_end::usage_error, {problem}};
