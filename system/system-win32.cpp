@@ -299,15 +299,16 @@ DWORD close_running_threads() {
 }
 
 // Closes the process and every thread of it to other programs of the same
-// user. Threads that start later are closed twice over: the token's
-// default DACL, which Windows gives a thread this process starts, and
-// close_starting_thread, for a thread that another program starts in it
-// (the console's Ctrl-C handler, a debugger's break-in), which gets its
-// maker's default, and under Wine, which gives new threads no DACL at all.
+// user: the threads that run now, and, through close_starting_thread,
+// each thread that starts later, whoever starts it (the console's Ctrl-C
+// handler, a debugger's break-in). Not through the token's default DACL:
+// that is the default of every object the process makes, the token of a
+// process it starts (--copy's clearer) among them, which the user's ACE of
+// a thread's rights would keep from reading its own token; and Wine gives
+// new threads no DACL whatever the token says.
 DWORD close_to_other_programs() {
   HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_ADJUST_DEFAULT,
-                       &token) == 0) {
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
     return GetLastError();
   }
   closed_dacl process_dacl{};
@@ -315,18 +316,13 @@ DWORD close_to_other_programs() {
   if (refused == ERROR_SUCCESS) {
     refused = make_closed_dacl(token, thread_rights_left, thread_dacl);
   }
-  if (refused == ERROR_SUCCESS) {
-    thread_dacl_ready.store(true, std::memory_order_release);
-    TOKEN_DEFAULT_DACL default_dacl{&thread_dacl.list.acl};
-    if (SetTokenInformation(token, TokenDefaultDacl, &default_dacl,
-                            sizeof default_dacl) == 0) {
-      refused = GetLastError();
-    }
-  }
   CloseHandle(token);
-  if (refused == ERROR_SUCCESS) {
-    refused = close_with(GetCurrentProcess(), process_dacl);
+  if (refused != ERROR_SUCCESS) {
+    return refused;
   }
+  // From here on a starting thread closes itself; then the ones that run.
+  thread_dacl_ready.store(true, std::memory_order_release);
+  refused = close_with(GetCurrentProcess(), process_dacl);
   return refused == ERROR_SUCCESS ? close_running_threads() : refused;
 }
 
@@ -381,6 +377,12 @@ failure prepare_process() {
   if (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
     return {"cannot limit where libraries are loaded from", GetLastError()};
   }
+  // bcrypt.dll is loaded now rather than when the generator is keyed: the
+  // loader's worker threads, which a load may start, skip the start that
+  // closes a thread, and only the threads that run below are closed so.
+  // Should it fail, keying says why.
+  system_error later = 0;
+  system_generator(later);
   if (const DWORD refused = close_to_other_programs();
       refused != ERROR_SUCCESS) {
     return {"cannot close its memory to other processes", refused};
