@@ -549,6 +549,7 @@ TEST_P(Terminal, KeysGetTheirAnswers) {
   }
   EXPECT_TRUE(read_to_end(child.output, screen));
   EXPECT_EQ(describe_status(finish(child)), c.ending);
+  drop_launcher_notes(screen);
   // Passwords first: one may hold "^" and "C" side by side.
   EXPECT_EQ(without_interrupt_echo(masked(screen)), as_on_terminal(c.expected));
 }

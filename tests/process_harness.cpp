@@ -302,30 +302,6 @@ void expect_line_ends(std::string& text) {
   text = std::move(plain);
 }
 
-// valgrind starts each note about itself with "--PID-- "; what memcheck
-// finds ("==PID== ...") stays, for the test to fail on.
-void drop_launcher_notes(std::string& errors) {
-  if (!has_launcher()) {
-    return;
-  }
-  std::string kept;
-  std::size_t start = 0;
-  while (start < errors.size()) {
-    std::size_t end = errors.find('\n', start);
-    end = end == std::string::npos ? errors.size() : end + 1;
-    const std::string_view line(errors.data() + start, end - start);
-    const std::size_t digits = line.find_first_not_of("0123456789", 2);
-    const bool note = line.starts_with("--") && digits > 2 &&
-                      digits != std::string_view::npos &&
-                      line.substr(digits).starts_with("-- ");
-    if (!note) {
-      kept.append(line);
-    }
-    start = end;
-  }
-  errors = std::move(kept);
-}
-
 }  // namespace
 
 bool runs_windows_program() {
@@ -544,6 +520,28 @@ bool read_to_end(int fd, std::string& transcript) {
     outcome = read_some(fd, transcript, deadline);
   }
   return outcome == read_outcome::ended;
+}
+
+void drop_launcher_notes(std::string& text) {
+  if (!has_launcher()) {
+    return;
+  }
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + start, end - start);
+    const std::size_t digits = line.find_first_not_of("0123456789", 2);
+    const bool note = line.starts_with("--") && digits > 2 &&
+                      digits != std::string_view::npos &&
+                      line.substr(digits).starts_with("-- ");
+    if (!note) {
+      kept.append(line);
+    }
+    start = end;
+  }
+  text = std::move(kept);
 }
 
 bool read_errors_to_end(const child_process& child, std::string& errors) {

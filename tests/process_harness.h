@@ -162,9 +162,14 @@ bool read_until(int fd, std::string& transcript, std::string_view expected);
 // Reads into `transcript` until the output ends; false if it never does.
 bool read_to_end(int fd, std::string& transcript);
 
+// Takes out of `text`, what the program wrote on its standard error or a
+// terminal, the notes a launcher writes there about itself (valgrind's
+// "--PID-- ..." lines, such as its warning about a system call it does not
+// know). What memcheck finds ("==PID== ...") stays.
+void drop_launcher_notes(std::string& text);
+
 // Reads the child's standard error into `errors` until it ends, less the
-// notes a launcher writes there about itself (valgrind's "--PID-- ..."
-// lines, such as its warning about a system call it does not know).
+// notes a launcher writes there about itself.
 bool read_errors_to_end(const child_process& child, std::string& errors);
 
 // Closes this side's descriptors and reaps the child; a child that does
