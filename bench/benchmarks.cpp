@@ -172,6 +172,10 @@ BENCHMARK_CAPTURE(classify_long_line, arabic_indic_digits, "\xd9\xa7");
 // U+1D7FF MATHEMATICAL MONOSPACE DIGIT NINE: four UTF-8 bytes, and the
 // longest walk back to a run's start (49 code points), once.
 BENCHMARK_CAPTURE(classify_long_line, mathematical_digits, "\xf0\x9d\x9f\xbf");
+// U+1D7FF and U+1D7CE MATHEMATICAL BOLD DIGIT ZERO by turns: digits of two
+// runs of ten, the last and the first of one stretch of fifty.
+BENCHMARK_CAPTURE(classify_long_line, alternating_mathematical_digits,
+                  "\xf0\x9d\x9f\xbf\xf0\x9d\x9f\x8e");
 // U+3000 IDEOGRAPHIC SPACE: three UTF-8 bytes of white space.
 BENCHMARK_CAPTURE(classify_long_line, ideographic_spaces, "\xe3\x80\x80");
 

@@ -40,6 +40,13 @@ keystream_generator::~keystream_generator() {
 PASSMINT_CLEARS_REGISTERS failure
 seed_generator(std::optional<keystream_generator>& generator) {
   generator.reset();
+  // A tracer reads registers, through which the key and the keystream
+  // pass, and can change the program; once the process is closed (see
+  // prepare_process) only one attached before that, or a privileged one,
+  // can be there.
+  if (is_traced()) {
+    return {"cannot key the generator while another process traces this one"};
+  }
   // The key is read before libsodium starts, so that a source that cannot
   // be read is reported here, with the reason. sodium_init() picks the
   // fastest ChaCha20 code for this processor; the little it draws for its

@@ -66,8 +66,8 @@ struct keystream_generator {
 };
 
 // Keys `generator` with 256 bits from the operating system's entropy source.
-// Leaves `generator` empty, and returns what failed, when the source cannot
-// be read or libsodium cannot start.
+// Leaves `generator` empty, and returns what failed, when another process
+// traces this one, the source cannot be read or libsodium cannot start.
 failure seed_generator(std::optional<keystream_generator>& generator);
 
 // The version of libsodium, whose ChaCha20 makes the keystream.

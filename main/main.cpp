@@ -18,27 +18,45 @@
 namespace passmint {
 namespace {
 
-// What holds secrets for the whole run: the generator's state, and the
-// output buffer that passwords pass through. In pages of their own, which
-// the system keeps out of swap and out of core dumps.
-struct alignas(page_size) secret_pages {
+// What holds secrets for the whole run, each in pages of its own: the
+// generator's state, which would tell every password still to come, and
+// the output buffer that passwords pass through. place_secret() puts each
+// in secret memory, or keeps these fallbacks out of swap and core dumps.
+// The output buffer goes there for a stream of passwords, which fills it
+// with many of them before it writes them out.
+struct alignas(page_size) generator_pages {
   std::optional<keystream_generator> generator;
+};
+struct alignas(page_size) output_pages {
   output_channel out;
 };
 
 // In static storage rather than on the stack (each channel holds a 32 KiB
 // buffer), so the program runs within a small stack limit. The request
 // holds the text of a usage error until it is reported.
-constinit secret_pages secrets;
+constinit generator_pages generator_fallback;
+constinit output_pages output_fallback;
 constinit line_reader in;
 constinit command_request request;
-std::optional<keystream_generator>& generator = secrets.generator;
-output_channel& out = secrets.out;
 
 bool failed(const failure& cause) { return !cause.what.empty(); }
 
+// Where the output buffer of the run that `request` asks for lives. One
+// password, or the dialogue's, which writes each password out as it shows
+// it, is in the buffer no longer than on the stack where it was composed:
+// the buffer's nine pages of secret memory, a quarter of a millisecond of
+// faults at start, are not spent on it then.
+output_channel& output_for(const command_request& asked) {
+  if (asked.action == command_action::passwords && asked.count > 1) {
+    return place_secret(output_fallback).out;
+  }
+  keep_secret(&output_fallback, sizeof output_fallback);
+  return output_fallback.out;
+}
+
 // Runs what the command line asks for once it is known to make sense.
-outcome perform() {
+outcome perform(std::optional<keystream_generator>& generator,
+                output_channel& out) {
   switch (request.action) {
     case command_action::help:
       return write_help(out);
@@ -75,25 +93,31 @@ outcome run(int argc, char** argv) {
   if (const failure cause = prepare_process(); failed(cause)) {
     return {run_end::failed, cause};
   }
-  // The generator's pages first, then the stack: where locked memory is
-  // scarce, what holds the generator's state for the whole run goes first.
-  keep_secret(&secrets, sizeof secrets);
-  lock_stack_window();
   std::span<const char* const> arguments;
   if (const failure cause = program_arguments(argc, argv, arguments);
       failed(cause)) {
     return {run_end::failed, cause};
   }
-  // The process that --copy leaves behind to clear the clipboard.
+  // The process that --copy leaves behind to clear the clipboard, which
+  // keeps its own secrets.
   if (is_clipboard_helper(arguments)) {
     return run_clipboard_helper(arguments);
   }
+  // The generator first, then the output buffer, then the stack: where
+  // locked memory is scarce, what would tell every password still to come
+  // has the first claim on it.
+  std::optional<keystream_generator>& generator =
+      place_secret(generator_fallback).generator;
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {
     return {run_end::usage_error, {problem}};
   }
+  output_channel& out = output_for(request);
+  lock_stack_window();
   open_writer(out, standard_output);
-  return perform();
+  const outcome result = perform(generator, out);
+  generator.reset();
+  return result;
 }
 
 // Reports how the run ended, and ends the process accordingly.
@@ -124,7 +148,5 @@ int end_process(const outcome& result) {
 }  // namespace passmint
 
 int main(int argc, char** argv) {
-  const passmint::outcome result = passmint::run(argc, argv);
-  passmint::generator.reset();
-  return passmint::end_process(result);
+  return passmint::end_process(passmint::run(argc, argv));
 }

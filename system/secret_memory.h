@@ -3,6 +3,9 @@
 #define PASSMINT_SYSTEM_SECRET_MEMORY_H_
 
 #include <cstddef>
+#include <memory>
+
+#include "system/system.h"
 
 // Marks a function that moves secret bytes (key, keystream, password)
 // through registers: when it returns, the compiler zeroes every register a
@@ -23,9 +26,25 @@ namespace passmint {
 // drop as a dead store.
 void wipe_memory(void* data, std::size_t size);
 
+// Makes a T, which holds secrets for the whole run, in secret memory
+// where the system has it and agrees to it; otherwise it is `fallback`,
+// whose pages are then kept out of swap and core dumps as far as the
+// system allows. Best effort, never a failure. Each call takes a share of
+// RLIMIT_MEMLOCK, so what matters most is placed first. T is a whole
+// number of pages (alignas(page_size)) and made as T() would make it.
+template <typename T>
+T& place_secret(T& fallback) {
+  static_assert(sizeof(T) % page_size == 0);
+  if (void* const pages = secret_memory(sizeof(T)); pages != nullptr) {
+    return *std::construct_at(static_cast<T*>(pages));
+  }
+  keep_secret(&fallback, sizeof fallback);
+  return fallback;
+}
+
 // Locks the stack below the caller, so that the frames that later compose
 // and write passwords there are never swapped out. Called after the pages
-// that hold the run's secrets are locked, so that a small allowance of
+// that hold the run's secrets are placed, so that a small allowance of
 // locked memory goes to those first. Best effort.
 void lock_stack_window();
 

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +23,8 @@ namespace {
 constexpr int standard_descriptors = 3;  // input, output, error
 constexpr std::string_view posix_line_end = "\n";
 constexpr std::size_t report_size = 512;  // longer reports are cut short
+// The start of /proc/self/status, far enough to hold its TracerPid line.
+constexpr std::size_t status_start_size = 512;
 
 volatile sig_atomic_t interrupt_pending = 0;
 sigset_t wait_mask;              // the signal mask while waiting for input
@@ -150,6 +153,48 @@ void keep_secret(void* data, std::size_t size) {
 
 bool lock_memory(void* data, std::size_t size) {
   return mlock(data, size) == 0;
+}
+
+// Kernels before 5.14, and later ones booted without it, have no
+// memfd_secret (ENOSYS); past RLIMIT_MEMLOCK, mmap refuses (EAGAIN).
+void* secret_memory(std::size_t size) {
+  const auto fd = static_cast<int>(syscall(SYS_memfd_secret, O_CLOEXEC));
+  if (fd < 0) {
+    return nullptr;
+  }
+  void* pages = MAP_FAILED;
+  if (ftruncate(fd, static_cast<off_t>(size)) == 0) {
+    pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  }
+  close(fd);  // the mapping keeps the memory
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+// The kernel shows the tracer's process ID in /proc/self/status, 0 for
+// none. Without /proc (a bare chroot) nothing can be told.
+bool is_traced() {
+  constexpr std::string_view tracer_field = "\nTracerPid:";
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  std::array<char, status_start_size> start{};
+  ssize_t size = 0;
+  do {
+    size = read(fd, start.data(), start.size());
+  } while (size < 0 && errno == EINTR);
+  close(fd);
+  std::string_view status(start.data(),
+                          size > 0 ? static_cast<std::size_t>(size) : 0);
+  const std::size_t field = status.find(tracer_field);
+  if (field == std::string_view::npos) {
+    return false;
+  }
+  status.remove_prefix(field + tracer_field.size());
+  while (!status.empty() && (status.front() == ' ' || status.front() == '\t')) {
+    status.remove_prefix(1);
+  }
+  return !status.empty() && status.front() != '0';
 }
 
 std::string_view console_line_end() { return posix_line_end; }

@@ -2,11 +2,12 @@
 #include <io.h>
 #include <windows.h>
 // These need the types of windows.h first.
-#include <aclapi.h>
 #include <bcrypt.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,52 +199,141 @@ read_status read_console(HANDLE handle, char* buffer, std::size_t size,
   }
 }
 
-// Gives `object` (the process or its thread) a DACL that leaves other
-// programs of the same user only `rights`: none that reads or writes its
-// memory or registers, starts a debugger on it or takes a dump of it. The
-// OWNER RIGHTS entry takes from the owner the rights it would otherwise
-// keep whatever the DACL says, to read and to rewrite it. Returns 0 or the
-// error.
-DWORD close_to_other_programs(HANDLE object, DWORD rights) {
-  HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
-    return GetLastError();
-  }
-  union {
-    TOKEN_USER user;
-    std::array<unsigned char, sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE> room;
-  } token_user{};
-  DWORD size = 0;
-  const BOOL known = GetTokenInformation(token, TokenUser, &token_user,
-                                         sizeof token_user, &size);
-  const DWORD code = GetLastError();
-  CloseHandle(token);
-  if (known == 0) {
-    return code;
-  }
-  std::array<unsigned char, SECURITY_MAX_SID_SIZE> owner_rights{};
-  DWORD owner_rights_size = owner_rights.size();
-  if (CreateWellKnownSid(WinCreatorOwnerRightsSid, nullptr, owner_rights.data(),
-                         &owner_rights_size) == 0) {
-    return GetLastError();
-  }
+// A DACL that leaves other programs of the same user only the rights given:
+// none that reads or writes memory or registers, starts a debugger or takes
+// a dump. The OWNER RIGHTS entry takes from the owner the rights it would
+// otherwise keep whatever the DACL says, to read and to rewrite it.
+// `descriptor` holds only the DACL, marked protected (not inherited).
+struct closed_dacl {
   union {
     ACL acl;
     std::array<unsigned char, sizeof(ACL) + 2 * (sizeof(ACCESS_ALLOWED_ACE) +
                                                  SECURITY_MAX_SID_SIZE)>
         room;
-  } dacl{};
-  if (InitializeAcl(&dacl.acl, sizeof dacl, ACL_REVISION) == 0 ||
-      AddAccessAllowedAce(&dacl.acl, ACL_REVISION, rights,
-                          token_user.user.User.Sid) == 0 ||
-      AddAccessAllowedAce(&dacl.acl, ACL_REVISION, rights,
-                          owner_rights.data()) == 0) {
+  } list;
+  SECURITY_DESCRIPTOR descriptor;
+};
+
+// The threads' DACL, made once before any thread is closed with it; from
+// then on every thread that starts closes itself (close_starting_thread).
+closed_dacl thread_dacl{};
+std::atomic<bool> thread_dacl_ready = false;
+
+// Makes `dacl` for this process's user. Returns 0 or the error.
+DWORD make_closed_dacl(HANDLE token, DWORD rights, closed_dacl& dacl) {
+  union {
+    TOKEN_USER user;
+    std::array<unsigned char, sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE> room;
+  } token_user{};
+  DWORD size = 0;
+  if (GetTokenInformation(token, TokenUser, &token_user, sizeof token_user,
+                          &size) == 0) {
     return GetLastError();
   }
-  return SetSecurityInfo(
-      object, SE_KERNEL_OBJECT,
-      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-      nullptr, &dacl.acl, nullptr);
+  std::array<unsigned char, SECURITY_MAX_SID_SIZE> owner_rights{};
+  DWORD owner_rights_size = owner_rights.size();
+  if (CreateWellKnownSid(WinCreatorOwnerRightsSid, nullptr, owner_rights.data(),
+                         &owner_rights_size) == 0 ||
+      InitializeAcl(&dacl.list.acl, sizeof dacl.list, ACL_REVISION) == 0 ||
+      AddAccessAllowedAce(&dacl.list.acl, ACL_REVISION, rights,
+                          token_user.user.User.Sid) == 0 ||
+      AddAccessAllowedAce(&dacl.list.acl, ACL_REVISION, rights,
+                          owner_rights.data()) == 0 ||
+      InitializeSecurityDescriptor(&dacl.descriptor,
+                                   SECURITY_DESCRIPTOR_REVISION) == 0 ||
+      SetSecurityDescriptorDacl(&dacl.descriptor, TRUE, &dacl.list.acl,
+                                FALSE) == 0 ||
+      SetSecurityDescriptorControl(&dacl.descriptor, SE_DACL_PROTECTED,
+                                   SE_DACL_PROTECTED) == 0) {
+    return GetLastError();
+  }
+  return ERROR_SUCCESS;
+}
+
+// Gives `object` (the process or a thread) `dacl`. Returns 0 or the error.
+// Straight to the kernel (NtSetSecurityObject), with nothing for the
+// loader to load: close_starting_thread calls it under the loader's lock.
+DWORD close_with(HANDLE object, closed_dacl& dacl) {
+  return SetKernelObjectSecurity(object, DACL_SECURITY_INFORMATION,
+                                 &dacl.descriptor) != 0
+             ? ERROR_SUCCESS
+             : GetLastError();
+}
+
+// Closes the threads that run already: the main one, and any the loader or
+// a thread pool started before main. A thread whose rights this process
+// may not rewrite was started by another user's program (the system's),
+// whose rights leave this user out already; one that has ended is gone.
+DWORD close_running_threads() {
+  if (const DWORD refused = close_with(GetCurrentThread(), thread_dacl);
+      refused != ERROR_SUCCESS) {
+    return refused;
+  }
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) {
+    return GetLastError();
+  }
+  DWORD refused = ERROR_SUCCESS;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL found = Thread32First(snapshot, &entry);
+       found != 0 && refused == ERROR_SUCCESS;
+       found = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId() ||
+        entry.th32ThreadID == GetCurrentThreadId()) {
+      continue;
+    }
+    const HANDLE thread = OpenThread(WRITE_DAC, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) {
+      const DWORD code = GetLastError();
+      if (code != ERROR_ACCESS_DENIED && code != ERROR_INVALID_PARAMETER) {
+        refused = code;
+      }
+      continue;
+    }
+    refused = close_with(thread, thread_dacl);
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return refused;
+}
+
+// Closes the process and every thread of it to other programs of the same
+// user: the threads that run now, and, through close_starting_thread,
+// each thread that starts later, whoever starts it (the console's Ctrl-C
+// handler, a debugger's break-in). Not through the token's default DACL:
+// that is the default of every object the process makes, the token of a
+// process it starts (--copy's clearer) among them, which the user's ACE of
+// a thread's rights would keep from reading its own token; and Wine gives
+// new threads no DACL whatever the token says.
+DWORD close_to_other_programs() {
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+    return GetLastError();
+  }
+  closed_dacl process_dacl{};
+  DWORD refused = make_closed_dacl(token, process_rights_left, process_dacl);
+  if (refused == ERROR_SUCCESS) {
+    refused = make_closed_dacl(token, thread_rights_left, thread_dacl);
+  }
+  CloseHandle(token);
+  if (refused != ERROR_SUCCESS) {
+    return refused;
+  }
+  // From here on a starting thread closes itself; then the ones that run.
+  thread_dacl_ready.store(true, std::memory_order_release);
+  refused = close_with(GetCurrentProcess(), process_dacl);
+  return refused == ERROR_SUCCESS ? close_running_threads() : refused;
+}
+
+// Run by the loader on every thread as it starts (a TLS callback), before
+// the thread's own code: closes the thread once the DACL is made.
+void NTAPI close_starting_thread(PVOID /*module*/, DWORD reason,
+                                 PVOID /*reserved*/) {
+  if (reason == DLL_THREAD_ATTACH &&
+      thread_dacl_ready.load(std::memory_order_acquire)) {
+    close_with(GetCurrentThread(), thread_dacl);
+  }
 }
 
 // Ends a crashed run at once, before Windows Error Reporting can write a
@@ -282,17 +372,19 @@ generate_random system_generator(system_error& error) {
 
 failure prepare_process() {
   // Whatever a library loads later comes from the system folder alone.
-  // Then the process and its thread are closed to other programs of the
+  // Then the process and its threads are closed to other programs of the
   // same user, and a crash ends the process without a report or a dump.
   if (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) {
     return {"cannot limit where libraries are loaded from", GetLastError()};
   }
-  DWORD refused =
-      close_to_other_programs(GetCurrentProcess(), process_rights_left);
-  if (refused == ERROR_SUCCESS) {
-    refused = close_to_other_programs(GetCurrentThread(), thread_rights_left);
-  }
-  if (refused != ERROR_SUCCESS) {
+  // bcrypt.dll is loaded now rather than when the generator is keyed: the
+  // loader's worker threads, which a load may start, skip the start that
+  // closes a thread, and only the threads that run below are closed so.
+  // Should it fail, keying says why.
+  system_error later = 0;
+  system_generator(later);
+  if (const DWORD refused = close_to_other_programs();
+      refused != ERROR_SUCCESS) {
     return {"cannot close its memory to other processes", refused};
   }
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
@@ -306,6 +398,12 @@ void keep_secret(void* data, std::size_t size) { lock_memory(data, size); }
 bool lock_memory(void* data, std::size_t size) {
   return VirtualLock(data, size) != 0;
 }
+
+// Windows has no memory that it hides from its own kernel and from
+// debuggers: the process's DACL and locked pages are what there is.
+void* secret_memory(std::size_t /*size*/) { return nullptr; }
+
+bool is_traced() { return IsDebuggerPresent() != 0; }
 
 failure program_arguments(int /*argc*/, char** /*argv*/,
                           std::span<const char* const>& arguments) {
@@ -494,3 +592,9 @@ bool reader_has_gone(system_error error) {
 void end_as_reader_gone(const failure& /*cause*/) { ExitProcess(exit_success); }
 
 }  // namespace passmint
+
+// The loader finds TLS callbacks between the C runtime's markers in the
+// .CRT$XL sections, which the linker keeps and orders by name.
+extern "C" __attribute__((section(".CRT$XLP"), used))
+const PIMAGE_TLS_CALLBACK passmint_close_starting_thread =
+    passmint::close_starting_thread;

@@ -77,6 +77,20 @@ void keep_secret(void* data, std::size_t size);
 // whether the system agreed.
 bool lock_memory(void* data, std::size_t size);
 
+// `size` bytes (whole pages) of memory that the kernel maps into this
+// process alone and takes out of its own map of memory (memfd_secret(2)):
+// no other process can read them, not through a descriptor to this
+// process's memory opened before prepare_process() closed it, not as root
+// through /proc/PID/mem, and they never reach swap or a core dump. They
+// count toward RLIMIT_MEMLOCK. nullptr where the system has no such memory
+// or refuses it.
+void* secret_memory(std::size_t size);
+
+// Whether another process traces this one (a debugger, strace): one that
+// attached before prepare_process() closed the process, or one with the
+// privilege to attach at any time. False where the system cannot tell.
+bool is_traced();
+
 // The arguments after the program's name, in UTF-8: `argv` itself on POSIX
 // systems; on Windows, read again from the UTF-16 command line, so that
 // they arrive as typed whatever the code page.

@@ -21,7 +21,9 @@ static_assert(reference::not_decoded == no_code_point);
 // Every code point's White_Space and decimal digit value, as the program
 // derives them from utf8proc's categories, against the Unicode Character
 // Database of the same version; the digit value also as the number reader
-// asks for it, remembering the run of the code point before.
+// asks for it, remembering the stretch of the code point before, upwards
+// (so entering each stretch at its start, and leaving it past its end) and
+// downwards (entering at its end, leaving below its start).
 TEST(CodePoints, FollowTheUnicodeCharacterDatabase) {
   const reference::unicode_data database =
       reference::load_unicode_data(PASSMINT_UNICODE_DATA_DIR);
@@ -31,19 +33,25 @@ TEST(CodePoints, FollowTheUnicodeCharacterDatabase) {
       << "the database and the library describe different Unicode versions";
   int mismatches = 0;
   constexpr int shown = 10;
-  char32_t zero = U'0';
+  digit_stretch upwards;
+  digit_stretch downwards;
   for (char32_t c = 0; c < code_point_count; ++c) {
     const bool space = is_white_space(c);
     const int digit = decimal_digit_value(c);
-    const int remembered = decimal_digit_value(c, zero);
+    const int going_up = decimal_digit_value(c, upwards);
+    const char32_t mirror = code_point_count - 1 - c;
+    const int going_down = decimal_digit_value(mirror, downwards);
     if (space != database.white_space[c] || digit != database.decimal[c] ||
-        remembered != digit) {
+        going_up != digit || going_down != database.decimal[mirror]) {
       if (++mismatches <= shown) {
         ADD_FAILURE() << std::hex << "U+" << static_cast<std::uint32_t>(c)
                       << ": white space " << space << ", digit " << std::dec
-                      << digit << " (" << remembered << " remembering a run)"
+                      << digit << " (" << going_up << " remembering a stretch)"
                       << "; the database says " << database.white_space[c]
-                      << ", " << int{database.decimal[c]};
+                      << ", " << int{database.decimal[c]} << std::hex << "; U+"
+                      << static_cast<std::uint32_t>(mirror)
+                      << " remembering downwards: " << std::dec << going_down
+                      << ", the database: " << int{database.decimal[mirror]};
       }
     }
   }

@@ -131,6 +131,11 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   if (c.linux_only) {
     PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a fault or a signal");
   }
+  if (c.setting.trace != tracing::none &&
+      (has_launcher() || PASSMINT_SANITIZED != 0)) {
+    GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
+                    "cannot work under a tracer, would say so";
+  }
   launch_options options = c.setting;
   options.arguments = c.arguments;
   const run_result run = run_program("", options);
@@ -210,6 +215,44 @@ command_case passphrases(const char* name, std::vector<std::string> arguments,
                  std::move(errors), exited_normally};
   c.count = count;
   c.passphrase = settings;
+  return c;
+}
+
+launch_options traced_from_start() {
+  launch_options options;
+  options.trace = tracing::from_start;
+  return options;
+}
+
+launch_options connection_reset() {
+  launch_options options;
+  options.output_reset = true;
+  return options;
+}
+
+// A usage error about an argument that Windows' command line cannot carry.
+command_case linux_usage_error(const char* name, std::string argument,
+                               std::string_view problem) {
+  command_case c{name,
+                 {std::move(argument)},
+                 output_kind::nothing,
+                 usage_error(problem),
+                 exited_with_usage_error};
+  c.linux_only = true;
+  return c;
+}
+
+// `passmint -n 1000000 16` into a pipe whose reader has gone, SIGPIPE
+// blocked: the end by SIGPIPE that a shell expects, and nothing said.
+command_case reader_gone_with_pipe_signal_blocked() {
+  command_case c{"reader_gone_with_pipe_signal_blocked",
+                 {"-n", "1000000", "16"},
+                 output_kind::nothing,
+                 "",
+                 "killed by signal " + std::to_string(SIGPIPE)};
+  c.setting.output_reader_gone = true;
+  c.setting.pipe_signal_blocked = true;
+  c.linux_only = true;
   return c;
 }
 
@@ -440,6 +483,36 @@ std::vector<command_case> command_cases() {
                   "passmint: cannot read the operating system's entropy "
                   "source: Operation not permitted\n",
                   failing(SYS_getrandom, EPERM)),
+      // A reader that resets a TCP connection may have crashed or lost its
+      // network as well as stopped early: unlike a pipe's reader that has
+      // gone, it is reported.
+      linux_fault("reader_resets_connection", {"-n", "1000", "16"},
+                  "passmint: cannot write to standard output: Connection "
+                  "reset by peer\n",
+                  connection_reset()),
+      linux_fault("traced_from_start", {"-n", "3", "16"},
+                  "passmint: cannot key the generator while another process "
+                  "traces this one\n",
+                  traced_from_start()),
+      // Quoted arguments show no C1 control (CSI, here as UTF-8 and as a
+      // lone byte), bidi override or stray byte, each byte of one as '?'.
+      {"c1_control_quoted",
+       {"\xc2\x9b"
+        "31m"},
+       output_kind::nothing,
+       usage_error("the length must be a number, not '??31m'"),
+       exited_with_usage_error},
+      {"bidi_override_quoted",
+       {"1\u202e6"},
+       output_kind::nothing,
+       usage_error("the length must be a number, not '1???6'"),
+       exited_with_usage_error},
+      linux_usage_error("stray_byte_quoted",
+                        {"\x9b"
+                         "31m"},
+                        "the length must be a number, not '?31m'"),
+      // Not a quiet status 0 after a failed write.
+      reader_gone_with_pipe_signal_blocked(),
   };
 }
 
@@ -464,7 +537,7 @@ TEST(CommandStream, EndsQuietlyWhenItsReaderStopsEarly) {
   }
   close(std::exchange(child.output, -1));
   std::string errors;
-  EXPECT_TRUE(read_to_end(child.errors, errors));
+  EXPECT_TRUE(read_errors_to_end(child, errors));
   EXPECT_EQ(errors, "");
   EXPECT_EQ(describe_status(finish(child)),
             runs_windows_program() ? exited_normally : killed_by(SIGPIPE));

@@ -124,7 +124,7 @@ run_result run_bytewise(std::string_view input) {
   }
   close(std::exchange(child.input, -1));
   EXPECT_TRUE(read_to_end(child.output, result.output));
-  EXPECT_TRUE(read_to_end(child.errors, result.errors));
+  EXPECT_TRUE(read_errors_to_end(child, result.errors));
   result.status = finish(child);
   return result;
 }
@@ -175,6 +175,7 @@ enum class surroundings {
   output_full,          // passmint > /dev/full
   output_reader_gone,   // passmint | (a reader that has gone)
   output_size_limited,  // ulimit -f: the output file may not grow
+  traced_from_start,    // a debugger attached before the program closed
 };
 
 struct fault_case {
@@ -230,6 +231,9 @@ launch_options options_for(const fault_case& c, const scratch_file& file) {
       options.output_file = file.path.c_str();
       options.limit = resource_limit{RLIMIT_FSIZE, output_size_limit};
       break;
+    case surroundings::traced_from_start:
+      options.trace = tracing::from_start;
+      break;
   }
   return options;
 }
@@ -242,6 +246,11 @@ class Fault : public testing::TestWithParam<fault_case> {};
 TEST_P(Fault, EndsWithStatusOneAndOneLineOnStandardError) {
   PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("faults caused by seccomp and limits");
   const fault_case& c = GetParam();
+  if (c.setting == surroundings::traced_from_start &&
+      (has_launcher() || PASSMINT_SANITIZED != 0)) {
+    GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
+                    "cannot work under a tracer, would say so";
+  }
   const scratch_file file;
   const run_result run = run_program(c.input, options_for(c, file));
   EXPECT_EQ(describe_status(run.status), "exited with 1");
@@ -283,6 +292,9 @@ const std::string write_epipe = join({cannot_write, "Broken pipe\n"});
 const std::string write_efbig = join({cannot_write, "File too large\n"});
 const std::string write_no_progress =
     join({cannot_write, "no bytes written\n"});
+const std::string traced =
+    "passmint: cannot key the generator while another process traces this "
+    "one\n";
 
 constexpr int standard_output_fd = 1;
 
@@ -330,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "12\nn\n",
                    "",
                    write_no_progress,
-                   {SYS_write, 0, standard_output_fd}}),
+                   {SYS_write, 0, standard_output_fd}},
+        // It could read the key from the registers, or change the code.
+        fault_case{"TracedFromStart", surroundings::traced_from_start,
+                   "16\nn\n", "", traced}),
     param_name<fault_case>);
 
 // A terminal that hangs up while SIGHUP is ignored (nohup) leaves every
@@ -366,7 +381,7 @@ TEST(ReadFailure, AtTheReentryPromptEndsTheRunWithStatusOne) {
   connection.reset();
   EXPECT_TRUE(read_to_end(child.output, transcript));
   std::string errors;
-  EXPECT_TRUE(read_to_end(child.errors, errors));
+  EXPECT_TRUE(read_errors_to_end(child, errors));
   EXPECT_EQ(describe_status(finish(child)), "exited with 1");
   EXPECT_EQ(transcript, join({length_prompt, too_few, numbers_only, ended}));
   EXPECT_EQ(errors,
@@ -534,6 +549,7 @@ TEST_P(Terminal, KeysGetTheirAnswers) {
   }
   EXPECT_TRUE(read_to_end(child.output, screen));
   EXPECT_EQ(describe_status(finish(child)), c.ending);
+  drop_launcher_notes(screen);
   // Passwords first: one may hold "^" and "C" side by side.
   EXPECT_EQ(without_interrupt_echo(masked(screen)), as_on_terminal(c.expected));
 }

@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,6 +162,8 @@ struct child_setup {
   bool ignore_hangups = false;
   const char* working_directory = nullptr;
   bool as_nobody = false;
+  bool pipe_signal_blocked = false;
+  bool traced = false;
   char* const* environment = environ;
 };
 
@@ -180,9 +183,12 @@ struct child_setup {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGHUP, &ignore, nullptr);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  if (setup.pipe_signal_blocked) {
+    sigaddset(&mask, SIGPIPE);
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (setup.limit) {
     const rlimit limit{setup.limit->value, setup.limit->value};
     if (setrlimit(setup.limit->resource, &limit) != 0) {
@@ -205,6 +211,11 @@ struct child_setup {
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
       _exit(exec_failed_status);
     }
+  }
+  // The exec then stops the program with SIGTRAP, before its first
+  // instruction.
+  if (setup.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+    _exit(exec_failed_status);
   }
   execve(argv[0], argv, setup.environment);
   _exit(exec_failed_status);
@@ -375,6 +386,8 @@ child_process start_program(const launch_options& options) {
   setup.limit = options.limit;
   setup.working_directory = options.working_directory;
   setup.as_nobody = options.as_nobody;
+  setup.pipe_signal_blocked = options.pipe_signal_blocked;
+  setup.traced = options.trace != tracing::none;
   setup.environment = environment.data();
   std::array<int, 2> ends{};
   int program_input = -1;
@@ -394,6 +407,11 @@ child_process start_program(const launch_options& options) {
   int program_output = -1;
   if (options.output_closed) {
     // No standard output at all.
+  } else if (options.output_reset) {
+    // The reset reaches the program's side before the program starts.
+    loopback_connection connection;
+    connection.reset();
+    program_output = std::exchange(connection.program_side, -1);
   } else if (options.output_file != nullptr) {
     program_output = open(options.output_file, O_WRONLY | O_CLOEXEC);
     check(program_output >= 0, options.output_file);
@@ -434,6 +452,18 @@ child_process start_program(const launch_options& options) {
   }
   if (options.output_reader_gone) {
     close_if_open(child.output);
+  }
+  if (options.trace != tracing::none) {
+    int status = 0;
+    check(waitpid(child.pid, &status, 0) == child.pid && WIFSTOPPED(status) &&
+              WSTOPSIG(status) == SIGTRAP,
+          "stopping the program at its exec");
+    // Should the test die, the program dies with it rather than stay stopped.
+    check(ptrace(PTRACE_SETOPTIONS, child.pid, nullptr, PTRACE_O_EXITKILL) == 0,
+          "ptrace");
+    if (options.trace == tracing::from_start) {
+      check(ptrace(PTRACE_CONT, child.pid, nullptr, 0) == 0, "ptrace");
+    }
   }
   return child;
 }
@@ -492,6 +522,34 @@ bool read_to_end(int fd, std::string& transcript) {
   return outcome == read_outcome::ended;
 }
 
+void drop_launcher_notes(std::string& text) {
+  if (!has_launcher()) {
+    return;
+  }
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + start, end - start);
+    const std::size_t digits = line.find_first_not_of("0123456789", 2);
+    const bool note = line.starts_with("--") && digits > 2 &&
+                      digits != std::string_view::npos &&
+                      line.substr(digits).starts_with("-- ");
+    if (!note) {
+      kept.append(line);
+    }
+    start = end;
+  }
+  text = std::move(kept);
+}
+
+bool read_errors_to_end(const child_process& child, std::string& errors) {
+  const bool ended = read_to_end(child.errors, errors);
+  drop_launcher_notes(errors);
+  return ended;
+}
+
 int finish(child_process& child) {
   close_all(child);
   const auto deadline = steady_clock::now() + patience;
@@ -499,6 +557,11 @@ int finish(child_process& child) {
   for (;;) {
     const pid_t reaped = waitpid(child.pid, &status, WNOHANG);
     check(reaped >= 0 || errno == EINTR, "waitpid");
+    if (reaped == child.pid && WIFSTOPPED(status)) {
+      // Only a traced program stops here: at a signal, which it gets.
+      ptrace(PTRACE_CONT, child.pid, nullptr, WSTOPSIG(status));
+      continue;
+    }
     if (reaped == child.pid) {
       break;
     }
@@ -560,6 +623,7 @@ run_result run_program(std::string_view input, const launch_options& options) {
   }
   expect_line_ends(result.output);
   expect_line_ends(result.errors);
+  drop_launcher_notes(result.errors);
   return result;
 }
 

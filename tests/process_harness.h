@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,11 @@
 //   memory error or leak it finds to the program's standard error and then
 //   exits with 86 (a run killed by a signal keeps that ending), so a failure
 //   showing "exited with 86" is memcheck's finding, not the program's own
-//   status. The child's pid is then valgrind's, which runs the program in
-//   that same process: /proc's count of bytes read grows by the program's
-//   reads (valgrind reads its own files before the program starts and, with
-//   --fair-sched=yes, nothing while it runs).
+//   status; its own notes on standard error are left out of what the tests
+//   see (read_errors_to_end). The child's pid is then valgrind's, which
+//   runs the program in that same process: /proc's count of bytes read
+//   grows by the program's reads (valgrind reads its own files before the
+//   program starts and, with --fair-sched=yes, nothing while it runs).
 // - PASSMINT_E2E_LINE_END=crlf: the program ends its lines with CR LF (the
 //   Windows build, run under Wine). run_program() then turns each CR LF of
 //   standard output and standard error into LF, so that the expectations
@@ -46,6 +48,15 @@ struct injected_fault {
 struct resource_limit {
   int resource = -1;
   rlim_t value = 0;
+};
+
+// Whether the test traces the program (ptrace) from its first instruction,
+// before the C library starts and long before main: as a debugger that
+// attached before the program closed itself would.
+enum class tracing : std::uint8_t {
+  none,
+  from_start,       // traced, and running on under the trace
+  stopped_at_exec,  // stopped there: the test lets it go (PTRACE_DETACH)
 };
 
 struct launch_options {
@@ -72,6 +83,10 @@ struct launch_options {
   // Another program and its arguments, run instead of passmint and without
   // the launcher (a reader of the clipboard, say); the settings above apply.
   std::vector<std::string> command;
+  bool output_reset = false;  // output to a TCP connection its reader reset
+  bool pipe_signal_blocked = false;  // SIGPIPE blocked, as a parent may leave
+                                     // it (signal masks pass through exec)
+  tracing trace = tracing::none;
 };
 
 // The user and group nobody that as_nobody runs the program as.
@@ -146,6 +161,16 @@ bool read_until(int fd, std::string& transcript, std::string_view expected);
 
 // Reads into `transcript` until the output ends; false if it never does.
 bool read_to_end(int fd, std::string& transcript);
+
+// Takes out of `text`, what the program wrote on its standard error or a
+// terminal, the notes a launcher writes there about itself (valgrind's
+// "--PID-- ..." lines, such as its warning about a system call it does not
+// know). What memcheck finds ("==PID== ...") stays.
+void drop_launcher_notes(std::string& text);
+
+// Reads the child's standard error into `errors` until it ends, less the
+// notes a launcher writes there about itself.
+bool read_errors_to_end(const child_process& child, std::string& errors);
 
 // Closes this side's descriptors and reaps the child; a child that does
 // not end within a long while is killed. Returns the wait status.

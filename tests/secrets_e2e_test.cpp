@@ -8,23 +8,39 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "composition/keystream_generator.h"
+#include "composition/password.h"
+#include "io/buffered_io.h"
 #include "process_harness.h"
 #include "transcripts.h"
 
@@ -117,7 +133,10 @@ struct core_case {
   bool keep_dumpable;
 };
 
-void PrintTo(const core_case& c, std::ostream* out) { *out << c.name; }
+// Names a parameterized case in failure messages.
+template <typename Case>
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class CoreDump : public testing::TestWithParam<core_case> {};
 
@@ -183,21 +202,62 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(row.param.name);
     });
 
-// Opens /proc/PID/mem as nobody (or as this user, when not root) in a
-// process of its own; returns 0 or the errno of the failure.
-int open_memory_as_nobody(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/mem";
-  const pid_t reader = fork();
-  if (reader == 0) {
+// Opens `path` as nobody (or as this user, when not root) in a process of
+// its own, which hands the descriptor over as it would keep it; returns 0,
+// with `fd` set, or the errno of the failure.
+int open_as_nobody(const std::string& path, int& fd) {
+  std::array<int, 2> ends{};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+    return errno;
+  }
+  const pid_t opener = fork();
+  if (opener == 0) {
     if (getuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
       _exit(255);
     }
-    const int fd = open(path.c_str(), O_RDONLY);
-    _exit(fd >= 0 ? 0 : errno);
+    const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = opened >= 0 ? 0 : errno;
+    iovec part{&error, sizeof error};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (opened >= 0) {
+      message.msg_control = control.data();
+      message.msg_controllen = control.size();
+      cmsghdr* const header = CMSG_FIRSTHDR(&message);
+      header->cmsg_level = SOL_SOCKET;
+      header->cmsg_type = SCM_RIGHTS;
+      header->cmsg_len = CMSG_LEN(sizeof(int));
+      std::memcpy(CMSG_DATA(header), &opened, sizeof opened);
+    }
+    _exit(sendmsg(ends[1], &message, 0) == sizeof error ? 0 : 255);
   }
-  int status = 0;
-  waitpid(reader, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(ends[1]);
+  int error = -1;
+  iovec part{&error, sizeof error};
+  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control.data();
+  message.msg_controllen = control.size();
+  if (recvmsg(ends[0], &message, MSG_CMSG_CLOEXEC) == sizeof error &&
+      error == 0) {
+    const cmsghdr* const header = CMSG_FIRSTHDR(&message);
+    if (header != nullptr && header->cmsg_type == SCM_RIGHTS) {
+      std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    } else {
+      error = -1;
+    }
+  }
+  close(ends[0]);
+  waitpid(opener, nullptr, 0);
+  return error;
+}
+
+std::string proc_file(pid_t pid, const char* name) {
+  return "/proc/" + std::to_string(pid) + "/" + name;
 }
 
 // Whether the kernel keeps a process's memory from others of its user even
@@ -219,7 +279,11 @@ TEST(Memory, IsClosedToOtherProcessesOfTheSameUser) {
     child_process child = start_program(run_from(folder, keep_dumpable));
     std::string output;
     ASSERT_TRUE(read_until(child.output, output, length_prompt));
-    const int error = open_memory_as_nobody(child.pid);
+    int fd = -1;
+    const int error = open_as_nobody(proc_file(child.pid, "mem"), fd);
+    if (fd >= 0) {
+      close(fd);
+    }
     if (!keep_dumpable) {
       EXPECT_EQ(error, EACCES);
     } else if (!kernel_restricts_tracing()) {
@@ -230,6 +294,361 @@ TEST(Memory, IsClosedToOtherProcessesOfTheSameUser) {
     finish(child);
   }
 }
+
+// --- the window at start ---
+//
+// Between exec and its first act, closing itself, the program is open to
+// other processes of its user like any other: one that opens its memory
+// then keeps the descriptor, and the kernel checks no more. The tests open
+// the program's memory in that window (stopped by the harness at its first
+// instruction) and read it again once a password is shown.
+
+// A writable area of the program's memory, as its smaps file lists it.
+struct memory_area {
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+  std::string name;
+  long locked_kib = 0;
+  bool readable = true;  // false: a read through /proc/PID/mem failed
+  std::string bytes;     // when readable
+};
+
+// Larger areas are the sanitizers' reserved shadow, never the generator.
+constexpr std::uintptr_t largest_area_read = std::uintptr_t{64} << 20U;
+
+std::string read_all(int fd) {
+  std::string text;
+  std::array<char, 4096> block{};
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, block.data(), block.size(), at);
+    if (got <= 0) {
+      return text;
+    }
+    text.append(block.data(), static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+// The writable areas that `smaps` lists now, each read through `memory`.
+std::vector<memory_area> writable_memory(int smaps, int memory) {
+  std::vector<memory_area> areas;
+  bool taken = false;  // whether the last area listed is in `areas`
+  std::istringstream listing(read_all(smaps));
+  constexpr std::string_view locked_field = "Locked:";
+  for (std::string line; std::getline(listing, line);) {
+    // An area's line: "start-end permissions offset device inode [name]";
+    // its fields follow, one a line ("Locked:    4 kB").
+    std::istringstream fields(line);
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    char dash = 0;
+    std::string permissions;
+    if (line.starts_with(locked_field)) {
+      if (taken) {
+        areas.back().locked_kib = std::stol(line.substr(locked_field.size()));
+      }
+    } else if (fields >> std::hex >> start >> dash >> end >> permissions &&
+               dash == '-' && permissions.size() == 4) {
+      taken = permissions[1] == 'w' && end - start <= largest_area_read;
+      if (taken) {
+        const std::size_t name = line.find('/');
+        memory_area& area = areas.emplace_back();
+        area.start = start;
+        area.end = end;
+        area.name = name == std::string::npos ? "" : line.substr(name);
+      }
+    }
+  }
+  for (memory_area& area : areas) {
+    area.bytes.resize(area.end - area.start);
+    area.readable = pread(memory, area.bytes.data(), area.bytes.size(),
+                          static_cast<off_t>(area.start)) ==
+                    static_cast<ssize_t>(area.bytes.size());
+    if (!area.readable) {
+      area.bytes.clear();
+    }
+  }
+  return areas;
+}
+
+// Where the areas hold a generator's state from which the next password of
+// `length` is `next_password`, found as an attacker would: every place that
+// could hold one (8-byte aligned, at most a block's words drawn, those
+// zeroed) is run forward. 0 when none.
+std::uintptr_t state_telling(const std::vector<memory_area>& areas,
+                             std::string_view next_password) {
+  constexpr std::size_t state_size = sizeof(keystream_generator);
+  constexpr std::size_t next_at = offsetof(keystream_generator, next);
+  constexpr std::size_t block_at = offsetof(keystream_generator, block);
+  for (const memory_area& area : areas) {
+    const std::string_view bytes = area.bytes;
+    for (std::size_t at = 0; at + state_size <= bytes.size(); at += 8) {
+      std::size_t next = 0;
+      std::memcpy(&next, bytes.data() + at + next_at, sizeof next);
+      if (next > keystream_generator::block_words ||
+          bytes.substr(at + block_at, next * 4).find_first_not_of('\0') !=
+              std::string_view::npos ||
+          bytes.substr(at, generator_key_size).find_first_not_of('\0') ==
+              std::string_view::npos) {
+        continue;
+      }
+      std::array<unsigned char, generator_key_size> key{};
+      std::memcpy(key.data(), bytes.data() + at, key.size());
+      keystream_generator candidate{key};
+      std::memcpy(candidate.block.data(), bytes.data() + at + block_at,
+                  sizeof candidate.block);
+      candidate.next = next;
+      const password_text predicted =
+          compose_password(static_cast<int>(next_password.size()), candidate);
+      if (predicted.view() == next_password) {
+        return area.start + at;
+      }
+    }
+  }
+  return 0;
+}
+
+// Whether this kernel has secret memory (memfd_secret) to give.
+bool kernel_has_secret_memory() {
+  const auto fd = static_cast<int>(syscall(SYS_memfd_secret, 0));
+  if (fd < 0) {
+    return false;
+  }
+  close(fd);
+  return true;
+}
+
+// A descriptor opened as nobody, closed when the value goes away.
+struct held_descriptor {
+  int fd = -1;
+  int error = 0;
+  explicit held_descriptor(const std::string& path)
+      : error(open_as_nobody(path, fd)) {}
+  held_descriptor(const held_descriptor&) = delete;
+  held_descriptor& operator=(const held_descriptor&) = delete;
+  ~held_descriptor() {
+    if (fd >= 0) {
+      close(fd);
+    }
+  }
+};
+
+// `options` for a program stopped at its first instruction, with
+// memfd_secret refused or not.
+launch_options stopped_at_start(launch_options options,
+                                bool secret_memory_refused) {
+  options.trace = tracing::stopped_at_exec;
+  if (secret_memory_refused) {
+    options.fault = injected_fault{SYS_memfd_secret, ENOSYS};
+  }
+  return options;
+}
+
+// The program opened in the window at start: stopped at its first
+// instruction, its memory and memory map opened as nobody, then let go.
+struct opened_at_start {
+  child_process child;
+  held_descriptor memory;
+  held_descriptor smaps;
+  bool let_go = false;  // both opened, and the program goes on, untraced
+
+  opened_at_start(const launch_options& options, bool secret_memory_refused)
+      : child(start_program(stopped_at_start(options, secret_memory_refused))),
+        memory(proc_file(child.pid, "mem")),
+        smaps(proc_file(child.pid, "smaps")),
+        let_go(memory.error == 0 && smaps.error == 0 &&
+               ptrace(PTRACE_DETACH, child.pid, nullptr, nullptr) == 0) {}
+};
+
+// The password of `length` that `output` shows last.
+std::string last_password(const std::string& output, std::size_t length) {
+  const std::size_t label = output.rfind(password_label);
+  return label == std::string::npos
+             ? ""
+             : output.substr(label + password_label.size(), length);
+}
+
+struct placement_case {
+  const char* name;
+  bool secret_memory_refused;  // memfd_secret fails (ENOSYS)
+  rlim_t locked_memory_limit;  // RLIMIT_MEMLOCK; 0: as this process has it
+};
+
+class GeneratorState : public testing::TestWithParam<placement_case> {};
+
+// The generator's state, which tells every password to come, lives in
+// secret memory where the kernel has it: a descriptor to the program's
+// memory opened at start reads everything else, yet finds no state that
+// foretells the next password. Where secret memory is refused, the same
+// reader finds it (the fallback's known limit, and the proof that the
+// search works), in locked pages. Either way the pages that hold it are
+// locked first, whatever RLIMIT_MEMLOCK leaves for the rest.
+TEST_P(GeneratorState, IsOutOfReachOfDescriptorsOpenedAtStart) {
+  if (skipped_here()) {
+    GTEST_SKIP() << "the program runs under a launcher or Wine";
+  }
+  const placement_case& c = GetParam();
+  const bool secret = !c.secret_memory_refused && kernel_has_secret_memory();
+  if (!c.secret_memory_refused && !secret) {
+    GTEST_SKIP() << "this kernel has no memfd_secret";
+  }
+  constexpr std::size_t length = 12;
+  const shared_folder folder;
+  launch_options options = run_from(folder, false);
+  if (c.locked_memory_limit != 0) {
+    options.limit = resource_limit{RLIMIT_MEMLOCK, c.locked_memory_limit};
+  }
+  opened_at_start program(options, c.secret_memory_refused);
+  ASSERT_TRUE(program.let_go) << "cannot open its memory in the window";
+  child_process& child = program.child;
+  const held_descriptor& memory = program.memory;
+  const held_descriptor& smaps = program.smaps;
+
+  std::string output;
+  ASSERT_TRUE(write_all(child.input, std::to_string(length) + "\n"));
+  ASSERT_TRUE(read_until(child.output, output, repeat_question)) << output;
+  const std::vector<memory_area> areas = writable_memory(smaps.fd, memory.fd);
+  std::string next_output;
+  ASSERT_TRUE(write_all(child.input, "y\n" + std::to_string(length) + "\n"));
+  ASSERT_TRUE(read_until(child.output, next_output, repeat_question))
+      << next_output;
+  const std::string next_password = last_password(next_output, length);
+  ASSERT_EQ(next_password.size(), length) << next_output;
+  ASSERT_TRUE(write_all(child.input, "n\n"));
+  EXPECT_TRUE(read_to_end(child.output, next_output));
+  EXPECT_EQ(describe_status(finish(child)), describe_status(0));
+
+  const std::uintptr_t found = state_telling(areas, next_password);
+  if (secret) {
+    EXPECT_EQ(found, 0U) << "the state foretelling " << next_password
+                         << " was read at 0x" << std::hex << found;
+    const auto hidden =
+        std::count_if(areas.begin(), areas.end(), [](const memory_area& area) {
+          return area.name.starts_with("/secretmem") && !area.readable &&
+                 area.locked_kib * 1024 ==
+                     static_cast<long>(area.end - area.start);
+        });
+    EXPECT_GT(hidden, 0) << "no unreadable, locked secret memory";
+    return;
+  }
+  ASSERT_NE(found, 0U) << "the search found no state in the fallback";
+  const auto holder =
+      std::find_if(areas.begin(), areas.end(), [found](const memory_area& a) {
+        return found >= a.start && found < a.end;
+      });
+  ASSERT_NE(holder, areas.end());
+  if (PASSMINT_SANITIZED != 0) {
+    return;  // the sanitizers' runtime makes mlock do nothing
+  }
+  EXPECT_EQ(holder->locked_kib * 1024,
+            static_cast<long>(holder->end - holder->start))
+      << "the generator's pages are not locked";
+}
+
+// 40 KiB holds the generator's and the output buffer's pages but not the
+// stack window as well; 20 KiB, the generator's alone.
+constexpr rlim_t kib = 1024;
+INSTANTIATE_TEST_SUITE_P(
+    Placed, GeneratorState,
+    testing::Values(placement_case{"in_secret_memory", false, 0},
+                    placement_case{"secret_memory_refused", true, 0},
+                    placement_case{"locked_memory_40_kib", false, 40 * kib},
+                    placement_case{"locked_memory_40_kib_secret_memory_refused",
+                                   true, 40 * kib},
+                    placement_case{"locked_memory_20_kib_secret_memory_refused",
+                                   true, 20 * kib}),
+    [](const testing::TestParamInfo<placement_case>& row) {
+      return std::string(row.param.name);
+    });
+
+// The state letter of /proc/PID/stat: 'S' while it sleeps (in a write to
+// a full pipe, here), 'R' while it runs.
+char process_state(pid_t pid) {
+  std::ifstream in(proc_file(pid, "stat"));
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size()
+             ? '?'
+             : stat[name_end + 2];
+}
+
+struct stream_case {
+  const char* name;
+  bool secret_memory_refused;  // memfd_secret fails (ENOSYS)
+};
+
+class StreamedPasswords : public testing::TestWithParam<stream_case> {};
+
+// A stream fills its output buffer with passwords before it writes them
+// out. With the reader behind and the pipe full, a whole buffer of them
+// waits there: a descriptor to the program's memory opened at start finds
+// none of them while secret memory holds the buffer, and finds them in the
+// locked fallback where secret memory is refused (which proves the search).
+TEST_P(StreamedPasswords, AreOutOfReachOfDescriptorsOpenedAtStart) {
+  if (skipped_here()) {
+    GTEST_SKIP() << "the program runs under a launcher or Wine";
+  }
+  const stream_case& c = GetParam();
+  if (!c.secret_memory_refused && !kernel_has_secret_memory()) {
+    GTEST_SKIP() << "this kernel has no memfd_secret";
+  }
+  constexpr std::size_t line_size = 17;  // 16 characters and a line end
+  const shared_folder folder;
+  launch_options options = run_from(folder, false);
+  options.arguments = {"-n", "100000", "16"};
+  opened_at_start program(options, c.secret_memory_refused);
+  ASSERT_TRUE(program.let_go) << "cannot open its memory in the window";
+  child_process& child = program.child;
+  const held_descriptor& memory = program.memory;
+  const held_descriptor& smaps = program.smaps;
+
+  // Buffers are written out as passwords fill them, whole passwords only;
+  // once the pipe takes no more, the program sleeps in a write, and what
+  // follows the bytes in the pipe waits in its buffer, at least the next
+  // half buffer of it whatever part of that write the pipe took.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int queued = 0;
+  for (int before = -1;
+       queued == 0 || queued != before || process_state(child.pid) != 'S';) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never waited";
+    before = queued;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(ioctl(child.output, FIONREAD, &queued), 0);
+  }
+  const std::vector<memory_area> areas = writable_memory(smaps.fd, memory.fd);
+  const auto waiting_from = static_cast<std::size_t>(queued);
+  const std::size_t waiting_to = waiting_from + console_buffer_size / 2;
+  std::string output;
+  std::array<char, 4096> block{};
+  while (output.size() < waiting_to) {
+    const ssize_t got = read(child.output, block.data(), block.size());
+    ASSERT_GT(got, 0);
+    output.append(block.data(), static_cast<std::size_t>(got));
+  }
+  finish(child);
+
+  // The first, a middle and the last password wholly in that half buffer.
+  const std::size_t first = (waiting_from + line_size - 1) / line_size;
+  const std::size_t last = waiting_to / line_size - 1;
+  for (const std::size_t line : {first, (first + last) / 2, last}) {
+    const std::string password = output.substr(line * line_size, 16);
+    const bool found = std::any_of(
+        areas.begin(), areas.end(), [&password](const memory_area& area) {
+          return area.bytes.find(password) != std::string::npos;
+        });
+    EXPECT_EQ(found, c.secret_memory_refused) << password;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waiting, StreamedPasswords,
+                         testing::Values(stream_case{"in_secret_memory", false},
+                                         stream_case{"secret_memory_refused",
+                                                     true}),
+                         [](const testing::TestParamInfo<stream_case>& row) {
+                           return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace passmint::e2e

@@ -3,13 +3,17 @@
 // pipes, waits for its first prompt, and then does to it what another
 // program of the same user could:
 //
-//   passmint_probe memory PROGRAM  tries to open its memory and its
-//                                  thread's registers, and says what was
-//                                  refused; exits 1 if anything was
+//   passmint_probe memory PROGRAM  tries to open its memory and the
+//                                  registers of every thread it runs, and
+//                                  of a thread started in it later, as the
+//                                  console starts one for Ctrl-C; says what
+//                                  was refused and exits 1 if anything was
 //                                  granted
 //   passmint_probe crash PROGRAM   crashes it, by a thread started at an
 //                                  address where nothing is mapped, and
 //                                  prints its exit code in full
+//   passmint_probe debug PROGRAM   starts its dialogue with this probe as
+//                                  its debugger and prints its exit code
 //
 // and, as a program that imports bcrypt.dll the usual way:
 //
@@ -19,10 +23,12 @@
 #include <windows.h>
 // bcrypt.h needs the types of windows.h first.
 #include <bcrypt.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,7 +41,8 @@ struct started_program {
   HANDLE output = nullptr;  // its standard output, to read
 };
 
-bool start(const wchar_t* program, started_program& started) {
+bool start(const wchar_t* program, started_program& started,
+           DWORD creation_flags = 0) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE its_input = nullptr;
   HANDLE its_output = nullptr;
@@ -52,8 +59,8 @@ bool start(const wchar_t* program, started_program& started) {
   startup.hStdOutput = its_output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   const BOOL created =
-      CreateProcessW(program, nullptr, nullptr, nullptr, TRUE, 0, nullptr,
-                     nullptr, &startup, &started.process);
+      CreateProcessW(program, nullptr, nullptr, nullptr, TRUE, creation_flags,
+                     nullptr, nullptr, &startup, &started.process);
   CloseHandle(its_input);
   CloseHandle(its_output);
   return created != 0;
@@ -75,7 +82,8 @@ bool wait_for_prompt(const started_program& started) {
   return true;
 }
 
-// A right to the process or to its thread, which the probe must be refused.
+// A right to the process or to a thread of it, which the probe must be
+// refused.
 struct right {
   bool of_thread;
   DWORD access;
@@ -91,15 +99,87 @@ constexpr right refused_rights[] = {
     {false, PROCESS_CREATE_THREAD, "start a thread in it"},
     {false, PROCESS_DUP_HANDLE, "take its handles"},
     {false, PROCESS_QUERY_INFORMATION, "query it fully (for a dump)"},
-    {true, THREAD_GET_CONTEXT, "read its thread's registers"},
-    {true, THREAD_SET_CONTEXT, "set its thread's registers"},
-    {true, THREAD_SUSPEND_RESUME, "suspend its thread"},
+    {true, THREAD_GET_CONTEXT, "read the registers of thread"},
+    {true, THREAD_SET_CONTEXT, "set the registers of thread"},
+    {true, THREAD_SUSPEND_RESUME, "suspend thread"},
 };
+
+// Tries the rights of the process (`thread_id` 0) or of one thread; returns
+// how many were granted, or could not be told from a refusal.
+int try_rights(DWORD process_id, DWORD thread_id) {
+  int granted = 0;
+  for (const right& wanted : refused_rights) {
+    if (wanted.of_thread != (thread_id != 0)) {
+      continue;
+    }
+    const HANDLE opened = wanted.of_thread
+                              ? OpenThread(wanted.access, FALSE, thread_id)
+                              : OpenProcess(wanted.access, FALSE, process_id);
+    const DWORD error = GetLastError();
+    // "... thread 252" for a thread's right, the name alone for the process's.
+    char what[96];
+    if (wanted.of_thread) {
+      std::snprintf(what, sizeof what, "%s %lu", wanted.name, thread_id);
+    } else {
+      std::snprintf(what, sizeof what, "%s", wanted.name);
+    }
+    if (opened != nullptr) {
+      std::printf("FAIL: allowed to %s\n", what);
+      CloseHandle(opened);
+      ++granted;
+    } else if (error != ERROR_ACCESS_DENIED) {
+      // A thread that has gone is not one that refused.
+      std::printf("FAIL: cannot tell whether it may %s: error %lu\n", what,
+                  error);
+      ++granted;
+    } else {
+      std::printf("ok: refused to %s\n", what);
+    }
+  }
+  return granted;
+}
+
+// The threads of process `process_id` now.
+std::vector<DWORD> threads_of(DWORD process_id) {
+  std::vector<DWORD> threads;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) {
+    return threads;
+  }
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL found = Thread32First(snapshot, &entry); found != 0;
+       found = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == process_id) {
+      threads.push_back(entry.th32ThreadID);
+    }
+  }
+  CloseHandle(snapshot);
+  return threads;
+}
+
+// Starts a thread in the program the way the console starts its Ctrl-C
+// handler there, with the rights its maker's token gives, and waits until
+// it has run and ended: at kernel32's Sleep(0), which lies at the same
+// address in every process of a boot. The probe may, through the handle
+// it started the program with; another program could not.
+DWORD start_later_thread(const started_program& started) {
+  const auto sleep =
+      reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "Sleep")));
+  DWORD thread_id = 0;
+  const HANDLE thread = CreateRemoteThread(started.process.hProcess, nullptr, 0,
+                                           sleep, nullptr, 0, &thread_id);
+  if (thread == nullptr) {
+    return 0;
+  }
+  // The handle kept open keeps the ended thread's object, and its id.
+  WaitForSingleObject(thread, INFINITE);
+  return thread_id;
+}
 
 int probe_memory(const started_program& started) {
   const DWORD process_id = started.process.dwProcessId;
-  const DWORD thread_id = started.process.dwThreadId;
-  int granted = 0;
   // What must still be allowed, so that a refusal below is the program's
   // doing and not the probe's.
   HANDLE seen = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
@@ -110,18 +190,24 @@ int probe_memory(const started_program& started) {
     return probe_failed;
   }
   CloseHandle(seen);
-  for (const right& wanted : refused_rights) {
-    const HANDLE opened = wanted.of_thread
-                              ? OpenThread(wanted.access, FALSE, thread_id)
-                              : OpenProcess(wanted.access, FALSE, process_id);
-    if (opened != nullptr) {
-      std::printf("FAIL: allowed to %s\n", wanted.name);
-      CloseHandle(opened);
-      ++granted;
-    } else {
-      std::printf("ok: refused to %s: error %lu\n", wanted.name,
-                  GetLastError());
-    }
+  int granted = try_rights(process_id, 0);
+  const std::vector<DWORD> threads = threads_of(process_id);
+  std::printf("%zu threads run\n", threads.size());
+  if (threads.empty()) {
+    std::printf("FAIL: no thread found\n");
+    ++granted;
+  }
+  for (const DWORD thread_id : threads) {
+    granted += try_rights(process_id, thread_id);
+  }
+  const DWORD later = start_later_thread(started);
+  if (later == 0) {
+    std::printf("FAIL: cannot start a thread in it: error %lu\n",
+                GetLastError());
+    ++granted;
+  } else {
+    std::printf("a thread started later:\n");
+    granted += try_rights(process_id, later);
   }
   // The dialogue goes on as ever: one password, then no more.
   const char answers[] = "8\r\nn\r\n";
@@ -171,6 +257,61 @@ int probe_crash(const started_program& started) {
   return 0;
 }
 
+// Runs the program's dialogue with the probe as its debugger from its
+// first instruction, passing on every exception but the loader's first
+// breakpoint, until it ends; prints its exit code. It must refuse to make
+// a password (on the standard error it shares with the probe) and end.
+int probe_debugged(const wchar_t* program) {
+  started_program started;
+  if (!start(program, started, DEBUG_ONLY_THIS_PROCESS)) {
+    std::printf("cannot start %ls: error %lu\n", program, GetLastError());
+    return usage_error;
+  }
+  CloseHandle(started.input);  // a dialogue that went on would end at once
+  DWORD code = 0;
+  for (bool running = true; running;) {
+    DEBUG_EVENT event{};
+    if (WaitForDebugEvent(&event, INFINITE) == 0) {
+      std::printf("FAIL: no debug event: error %lu\n", GetLastError());
+      return probe_failed;
+    }
+    DWORD handling = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (event.u.CreateProcessInfo.hFile != nullptr) {
+          CloseHandle(event.u.CreateProcessInfo.hFile);
+        }
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile != nullptr) {
+          CloseHandle(event.u.LoadDll.hFile);
+        }
+        break;
+      case EXCEPTION_DEBUG_EVENT:
+        if (event.u.Exception.ExceptionRecord.ExceptionCode !=
+            EXCEPTION_BREAKPOINT) {
+          handling = DBG_EXCEPTION_NOT_HANDLED;
+        }
+        break;
+      case EXIT_PROCESS_DEBUG_EVENT:
+        code = event.u.ExitProcess.dwExitCode;
+        running = false;
+        break;
+      default:
+        break;
+    }
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, handling);
+  }
+  char buffer[256];
+  DWORD read = 0;
+  while (ReadFile(started.output, buffer, sizeof buffer, &read, nullptr) != 0 &&
+         read > 0) {
+    std::printf("FAIL: it wrote: %.*s\n", static_cast<int>(read), buffer);
+  }
+  std::printf("exit code %lu\n", code);
+  return 0;
+}
+
 int print_random_bytes() {
   unsigned char bytes[16];
   if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, sizeof bytes,
@@ -190,9 +331,13 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wcscmp(argv[1], L"random") == 0) {
     return print_random_bytes();
   }
+  if (argc == 3 && std::wcscmp(argv[1], L"debug") == 0) {
+    return probe_debugged(argv[2]);
+  }
   if (argc != 3 || (std::wcscmp(argv[1], L"memory") != 0 &&
                     std::wcscmp(argv[1], L"crash") != 0)) {
-    std::fputs("usage: passmint_probe memory|crash PROGRAM | random\n", stderr);
+    std::fputs("usage: passmint_probe memory|crash|debug PROGRAM | random\n",
+               stderr);
     return usage_error;
   }
   started_program started;

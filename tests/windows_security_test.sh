@@ -5,8 +5,9 @@
 #   - a bcrypt.dll left beside it, which a program importing bcrypt.dll
 #     would load in place of Windows' own, is not loaded: its runs still
 #     make passwords of their own;
-#   - its memory and its thread's registers are closed to them
-#     (tests/windows_probe.cpp);
+#   - its memory and the registers of every thread it runs, or that is
+#     started in it later, are closed to them (tests/windows_probe.cpp);
+#   - under a debugger attached from its start it makes no password;
 #   - a crash ends it at once, with the crash's exit code, and no debugger
 #     or error report is started on it.
 #
@@ -66,6 +67,18 @@ if [ "$status" = 0 ]; then
   ok "closed to other programs of its user"
 else
   fail "open to other programs of its user (status $status)"
+fi
+
+"${wine[@]}" "$probe" debug "$(windows_path "$program")" >"$work/debug" 2>&1
+# The probe's line and the program's may come in either order.
+debugged=$(tr -d '\r' <"$work/debug" | sort)
+refusal="exit code 1
+passmint: cannot key the generator while another process traces this one"
+if [ "$debugged" = "$refusal" ]; then
+  ok "under a debugger it refuses to key its generator"
+else
+  fail "under a debugger: expected the refusal and exit code 1, got:"
+  sed 's/^/  /' "$work/debug"
 fi
 
 "${wine[@]}" "$probe" crash "$(windows_path "$program")" >"$work/crash" 2>&1

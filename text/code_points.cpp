@@ -101,13 +101,19 @@ bool is_white_space(char32_t c) {
 // valued 0 to 9 in order, and adjacent runs (the mathematical digits, five
 // runs in a row) each start again at 0. So a digit's value is its distance
 // from the first of its stretch of Nd code points, modulo ten; the longest
-// stretch, the mathematical digits, is 50 long.
-int decimal_digit_value(char32_t c, char32_t& zero) {
-  if (c >= zero && c - zero < digits_per_run) {
-    return static_cast<int>(c - zero);
+// stretch, the mathematical digits, is 50 long. The whole stretch is
+// remembered, not only the run of the last digit: digits that alternate
+// between its runs then cost no more than digits of one.
+int decimal_digit_value(char32_t c, digit_stretch& stretch) {
+  // Below the stretch's first, the distance wraps round past its size.
+  if (const char32_t offset = c - stretch.first; offset < stretch.size) {
+    // Most numbers keep to the first run of their stretch (ASCII has only
+    // one): no division there.
+    return static_cast<int>(offset < digits_per_run ? offset
+                                                    : offset % digits_per_run);
   }
   if (c >= U'0' && c <= U'9') {
-    zero = U'0';
+    stretch = digit_stretch{};
     return static_cast<int>(c - U'0');
   }
   if (c < ascii_limit || !is_decimal_digit(c)) {
@@ -117,14 +123,17 @@ int decimal_digit_value(char32_t c, char32_t& zero) {
   while (first > 0 && is_decimal_digit(first - 1)) {
     --first;
   }
-  const auto value = static_cast<int>((c - first) % digits_per_run);
-  zero = c - static_cast<char32_t>(value);
-  return value;
+  char32_t end = c + 1;
+  while (is_decimal_digit(end)) {
+    ++end;
+  }
+  stretch = {first, end - first};
+  return static_cast<int>((c - first) % digits_per_run);
 }
 
 int decimal_digit_value(char32_t c) {
-  char32_t zero = U'0';
-  return decimal_digit_value(c, zero);
+  digit_stretch stretch;
+  return decimal_digit_value(c, stretch);
 }
 
 std::string_view unicode_version() { return utf8proc_unicode_version(); }

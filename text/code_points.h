@@ -35,11 +35,19 @@ bool is_white_space(char32_t c);
 // category Nd; otherwise -1.
 int decimal_digit_value(char32_t c);
 
-// The same, where `zero` is the zero of the run of ten digits that the last
-// digit came from, and is kept up to date: a digit of that run is valued
-// without a look-up, so that a long number of one script costs about what
-// an ASCII one does. Start it at U'0'.
-int decimal_digit_value(char32_t c, char32_t& zero);
+// A stretch of consecutive Nd code points, `size` of them from `first`:
+// one run of ten digits valued 0 to 9, or several such runs in a row (the
+// fifty mathematical digits).
+struct digit_stretch {
+  char32_t first = U'0';
+  char32_t size = 10;
+};
+
+// The same, where `stretch` is the stretch that the last digit came from,
+// and is kept up to date: a digit of that stretch is valued without a
+// look-up, so that a long number of one script costs about what an ASCII
+// one does, whichever of the stretch's runs its digits come from.
+int decimal_digit_value(char32_t c, digit_stretch& stretch);
 
 // The version of Unicode whose character data the two properties follow.
 std::string_view unicode_version();

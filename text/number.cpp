@@ -27,7 +27,7 @@ void take_digit(number_reader& reader, int value) {
 void take_code_point(number_reader& reader, char32_t c) {
   using phase = number_reader::phase;
   const bool space = is_white_space(c);
-  const int digit = space ? -1 : decimal_digit_value(c, reader.digit_zero);
+  const int digit = space ? -1 : decimal_digit_value(c, reader.digits);
   switch (reader.state) {
     case phase::leading_space:
       if (space) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/code_points.h"
+
 namespace passmint {
 
 // Reads a whole number as its bytes arrive, in constant memory however long
@@ -24,9 +26,9 @@ struct number_reader {
   };
   phase state = phase::leading_space;
   bool negative = false;
-  bool too_large = false;       // the magnitude went past 2^64 - 1
-  std::uint64_t magnitude = 0;  // exact unless too_large
-  char32_t digit_zero = U'0';   // zero of the last run of digits read
+  bool too_large = false;                  // the magnitude went past 2^64 - 1
+  std::uint64_t magnitude = 0;             // exact unless too_large
+  digit_stretch digits;                    // the stretch of the last digit read
   std::array<unsigned char, 4> pending{};  // a code point's bytes so far
   std::uint8_t pending_size = 0;
 };
