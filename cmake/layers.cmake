@@ -50,13 +50,11 @@ function(passmint_layer name)
 endfunction()
 
 # Checks, as part of the build, that each layer's headers are in reach of
-# exactly the layers allowed to use them: for every layer, a file compiled
-# with that layer's include folders asks __has_include of one header of
-# every layer, and stops the build with an #error where the answer is not
-# the one the order gives. So the check holds even should someone give a
-# layer the whole source tree as an include folder. `program` is built only
-# after the checks.
-function(passmint_check_layers program)
+# exactly the layers allowed to use them: every layer compiles a file that
+# asks __has_include of one header of every layer, and stops the build with
+# an #error where the answer is not the one the order gives. So the check holds even should someone give a
+# layer the whole source tree as an include folder.
+function(passmint_check_layers)
   foreach(target ${passmint_layers})
     string(REGEX REPLACE "^passmint_" "" layer ${target})
     get_property(reach GLOBAL PROPERTY ${target}_reach)
@@ -79,8 +77,8 @@ function(passmint_check_layers program)
     endforeach()
     set(check ${CMAKE_BINARY_DIR}/layers/${layer}_order_check.cpp)
     file(CONFIGURE OUTPUT ${check} CONTENT "${checks}")
-    add_library(${target}_order_check OBJECT ${check})
-    target_link_libraries(${target}_order_check PRIVATE ${target})
-    add_dependencies(${program} ${target}_order_check)
+    # Compiled as a source of the layer itself, with all its include
+    # folders, its own private ones too.
+    target_sources(${target} PRIVATE ${check})
   endforeach()
 endfunction()
