@@ -391,12 +391,9 @@ TEST_P(ClipboardRefusal, FailsWithTheReason) {
     if (wl_copy_minor_version(*backend) != 1) {
       GTEST_SKIP() << "this wl-copy does not write to /tmp";
     }
-    ASSERT_EQ(mount(disk_folder, "/tmp", nullptr, MS_BIND, nullptr), 0);
+    options.tmp_folder = disk_folder;
   }
   const run_result result = run_program("", options);
-  if (c.tmp_on_disk) {
-    EXPECT_EQ(umount("/tmp"), 0);
-  }
   EXPECT_EQ(describe_status(result.status), describe_status(1 << 8));
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.errors, c.errors);

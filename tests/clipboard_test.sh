@@ -25,7 +25,25 @@ if [ -z "${PASSMINT_CLIPBOARD_NAMESPACE:-}" ]; then
   PASSMINT_CLIPBOARD_NAMESPACE=1 exec unshare --mount --propagation private \
     bash "$0" "$@"
 fi
+# A checkout or a build under /tmp, as a CI runner may make, stays where it
+# was: the folder that holds it is laid over again from a descriptor taken
+# before the tmpfs hides it.
+kept=()
+for path in "$(cd "$(dirname "$0")/.." && pwd -P)" "$(cd "$(dirname "$tests")" && pwd -P)"; do
+  case $path in
+  /tmp/?*) kept+=("/tmp/$(printf '%s' "${path#/tmp/}" | cut -d/ -f1)") ;;
+  esac
+done
+kept_fds=()
+for folder in "${kept[@]}"; do
+  exec {fd}<"$folder"
+  kept_fds+=("$fd")
+done
 mount -t tmpfs -o mode=1777 passmint-tmp /tmp || skip "cannot mount a tmpfs on /tmp"
+for i in "${!kept[@]}"; do
+  mkdir -p "${kept[$i]}"
+  mount --bind "/proc/self/fd/${kept_fds[$i]}" "${kept[$i]}"
+done
 
 runtime=$(mktemp -d /dev/shm/passmint-runtime.XXXXXX)
 disk=$(mktemp -d /var/tmp/passmint-disk.XXXXXX)

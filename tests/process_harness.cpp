@@ -10,10 +10,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +168,8 @@ struct child_setup {
   bool pipe_signal_blocked = false;
   bool traced = false;
   char* const* environment = environ;
+  const char* tmp_folder = nullptr;
+  int program = -1;  // with tmp_folder: the program, opened O_PATH
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
@@ -199,6 +204,12 @@ struct child_setup {
       chdir(setup.working_directory) != 0) {
     _exit(exec_failed_status);
   }
+  if (setup.tmp_folder != nullptr &&
+      (unshare(CLONE_NEWNS) != 0 ||
+       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+       mount(setup.tmp_folder, "/tmp", nullptr, MS_BIND, nullptr) != 0)) {
+    _exit(exec_failed_status);
+  }
   if (setup.as_nobody && getuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 ||
        setuid(nobody) != 0)) {
@@ -217,7 +228,12 @@ struct child_setup {
   if (setup.traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
     _exit(exec_failed_status);
   }
-  execve(argv[0], argv, setup.environment);
+  if (setup.program >= 0) {
+    syscall(SYS_execveat, setup.program, "", argv, setup.environment,
+            AT_EMPTY_PATH);
+  } else {
+    execve(argv[0], argv, setup.environment);
+  }
   _exit(exec_failed_status);
 }
 
@@ -389,6 +405,11 @@ child_process start_program(const launch_options& options) {
   setup.pipe_signal_blocked = options.pipe_signal_blocked;
   setup.traced = options.trace != tracing::none;
   setup.environment = environment.data();
+  setup.tmp_folder = options.tmp_folder;
+  if (options.tmp_folder != nullptr) {
+    setup.program = open(argv[0], O_PATH | O_CLOEXEC);
+    check(setup.program >= 0, argv[0]);
+  }
   std::array<int, 2> ends{};
   int program_input = -1;
   if (options.input_closed) {
@@ -445,7 +466,8 @@ child_process start_program(const launch_options& options) {
     }
     exec_program(argv.data(), setup);
   }
-  for (const int fd : {program_input, program_output, program_errors}) {
+  for (const int fd :
+       {program_input, program_output, program_errors, setup.program}) {
     if (fd >= 0) {
       close(fd);
     }

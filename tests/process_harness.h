@@ -87,6 +87,10 @@ struct launch_options {
   bool pipe_signal_blocked = false;  // SIGPIPE blocked, as a parent may leave
                                      // it (signal masks pass through exec)
   tracing trace = tracing::none;
+  // A folder laid over /tmp for the program alone, in a mount namespace of
+  // its own (root only); the program is run from a descriptor opened
+  // before, so that it may itself lie under /tmp.
+  const char* tmp_folder = nullptr;
 };
 
 // The user and group nobody that as_nobody runs the program as.
