@@ -42,7 +42,7 @@ done
 mount -t tmpfs -o mode=1777 passmint-tmp /tmp || skip "cannot mount a tmpfs on /tmp"
 for i in "${!kept[@]}"; do
   mkdir -p "${kept[$i]}"
-  mount --bind "/proc/self/fd/${kept_fds[$i]}" "${kept[$i]}"
+  mount --no-canonicalize --bind "/proc/self/fd/${kept_fds[$i]}" "${kept[$i]}"
 done
 
 runtime=$(mktemp -d /dev/shm/passmint-runtime.XXXXXX)
