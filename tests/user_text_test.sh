@@ -33,6 +33,15 @@ run() {
   set +e
   "${launcher[@]}" "$program" "$@" >"$work/out" 2>"$work/err" </dev/null
   echo "$?" >"$work/status"
+  # passmint says why whenever it ends with status 1; Wine, now and then,
+  # ends a program at its start with status 1 and nothing said. Such a run
+  # is made again, once, and said so, so that it shows in the log.
+  if [ ${#launcher[@]} -gt 0 ] && [ "$(cat "$work/status")" = 1 ] &&
+    [ ! -s "$work/out" ] && [ ! -s "$work/err" ]; then
+    echo "ran again: $* (the launcher ended it silently with status 1)" >&2
+    "${launcher[@]}" "$program" "$@" >"$work/out" 2>"$work/err" </dev/null
+    echo "$?" >"$work/status"
+  fi
   set -e
   if [ ${#launcher[@]} -gt 0 ]; then
     for stream in out err; do
