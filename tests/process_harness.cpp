@@ -169,7 +169,7 @@ struct child_setup {
   bool traced = false;
   char* const* environment = environ;
   const char* tmp_folder = nullptr;
-  int program = -1;  // with tmp_folder: the program, opened O_PATH
+  int program = -1;  // with tmp_folder or as_nobody: the program, O_PATH
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
@@ -406,7 +406,11 @@ child_process start_program(const launch_options& options) {
   setup.traced = options.trace != tracing::none;
   setup.environment = environment.data();
   setup.tmp_folder = options.tmp_folder;
-  if (options.tmp_folder != nullptr) {
+  // The program is opened here and started by its descriptor where its
+  // path may be out of the child's reach: under a /tmp laid over by
+  // another, or, for the user nobody, in a checkout closed to others
+  // (mktemp -d makes its folders 0700).
+  if (options.tmp_folder != nullptr || options.as_nobody) {
     setup.program = open(argv[0], O_PATH | O_CLOEXEC);
     check(setup.program >= 0, argv[0]);
   }
