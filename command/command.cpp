@@ -51,7 +51,7 @@ PASSMINT_CLEARS_REGISTERS void write_passphrase(
 outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
                                   unsigned seconds) {
   const failure cause = copy_to_clipboard(secret, seconds);
-  if (!cause.what.empty()) {
+  if (failed(cause)) {
     return {run_end::failed, cause};
   }
   std::array<char, 96> line{};

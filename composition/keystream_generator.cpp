@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "system/secret_memory.h"
+#include "system/system.h"
 
 namespace passmint {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "system/system.h"
+#include "system/outcome.h"
 
 namespace passmint {
 
