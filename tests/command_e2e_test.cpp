@@ -24,7 +24,6 @@
 namespace passmint::e2e {
 namespace {
 
-constexpr std::string_view hint = "Try 'passmint --help'.\n";
 const std::string exited_normally = exited_with(0);
 
 // What a run must write on standard output.
@@ -237,7 +236,7 @@ command_case refused(const char* name, std::vector<std::string> arguments) {
   }
   const std::string errors =
       "passmint: " + std::string(problem_of(parse_command_line(pointers))) +
-      "\n" + std::string(hint);
+      "\n" + std::string(usage_hint) + "\n";
   return {name, std::move(arguments), output_kind::nothing, errors,
           exited_with_usage_error};
 }
