@@ -39,16 +39,23 @@ enum class next_step : std::uint8_t {
   refused,  // the argument cannot be read
 };
 
-// The arguments, the one being read, and what they gave so far.
+// The arguments, the one being read, and what they gave so far; once one
+// cannot be read, what refusal() is to make of it (only then: a request
+// costs its pools to make).
 struct reading {
   std::span<const char* const> arguments;
   std::size_t at = 0;
   given_arguments given{};
-  command_request refused{};  // the usage error, once refused
+  usage_error error = usage_error::none;
+  std::string_view subject{};
+  std::string_view tail{};
 };
 
-next_step refuse(reading& r, const command_request& refused) {
-  r.refused = refused;
+next_step refuse(reading& r, usage_error error, std::string_view subject,
+                 std::string_view tail = {}) {
+  r.error = error;
+  r.subject = subject;
+  r.tail = tail;
   return next_step::refused;
 }
 
@@ -91,13 +98,13 @@ next_step read_long_option(reading& r) {
       attached ? part_of(argument, equals + 1) : std::string_view();
   const option* o = option_named(part_of(name, 2));
   if (o == nullptr) {
-    return refuse(r, refusal(usage_error::unknown_option, name));
+    return refuse(r, usage_error::unknown_option, name);
   }
   std::string_view value;
   switch (o->takes) {
     case option_value::none:
       if (attached) {
-        return refuse(r, refusal(usage_error::takes_no_value, name));
+        return refuse(r, usage_error::takes_no_value, name);
       }
       break;
     case option_value::optional:
@@ -105,7 +112,7 @@ next_step read_long_option(reading& r) {
       break;
     case option_value::required:
       if (!required_value(r, attached_value, attached, value)) {
-        return refuse(r, refusal(usage_error::needs_value, name, o->needs));
+        return refuse(r, usage_error::needs_value, name, o->needs);
       }
       break;
   }
@@ -120,10 +127,10 @@ next_step read_short_options(reading& r) {
     if (o == nullptr) {
       // The letter, unless it is part of a character beyond ASCII: then
       // the whole argument, so that no character is shown cut.
-      return refuse(r, static_cast<unsigned char>(argument[at]) < 0x80U
-                           ? refusal(usage_error::unknown_letter,
-                                     part_of(argument, at, 1))
-                           : refusal(usage_error::unknown_option, argument));
+      return static_cast<unsigned char>(argument[at]) < 0x80U
+                 ? refuse(r, usage_error::unknown_letter,
+                          part_of(argument, at, 1))
+                 : refuse(r, usage_error::unknown_option, argument);
     }
     std::string_view value;
     if (o->takes != option_value::none) {
@@ -133,8 +140,8 @@ next_step read_short_options(reading& r) {
       if (o->takes == option_value::optional) {
         value = rest.empty() ? std::string_view() : rest;
       } else if (!required_value(r, rest, !rest.empty(), value)) {
-        return refuse(r, refusal(usage_error::letter_needs_value,
-                                 {&o->letter, 1}, o->needs));
+        return refuse(r, usage_error::letter_needs_value, {&o->letter, 1},
+                      o->needs);
       }
     }
     if (const next_step step = take(*o, value, r.given);
@@ -184,7 +191,7 @@ command_request parse_command_line(std::span<const char* const> arguments) {
         : begins_with(argument, "--") ? read_long_option(r)
                                       : read_short_options(r);
     if (step == next_step::refused) {
-      return r.refused;
+      return refusal(r.error, r.subject, r.tail);
     }
     if (step == next_step::settled) {
       break;
