@@ -90,6 +90,8 @@ failure about_entry(std::string_view file, std::string_view before_key,
 }
 
 failure read_failure(std::string_view file, const failure& cause) {
+  static_assert(site_list_limit == std::size_t{4} << 20U,
+                "the message names the limit");
   if (cause.what == file_too_large) {
     return about_file(file,
                       "is larger than 4 MiB, too large for a list of sites' "
