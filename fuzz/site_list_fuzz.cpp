@@ -61,12 +61,11 @@ bool shows_no_controls(std::string_view text) {
   return true;
 }
 
-// The list's file, one for each fuzzing process, removed when it ends.
+// The list's file, one for each fuzzing process, there only during a
+// look-up (libFuzzer ends its processes without running atexit's).
 const std::string& list_path() {
-  static const std::string path = [] {
-    std::atexit([] { std::remove(list_path().c_str()); });
-    return "/tmp/passmint_site_list_fuzz_" + std::to_string(getpid()) + ".json";
-  }();
+  static const std::string path =
+      "/tmp/passmint_site_list_fuzz_" + std::to_string(getpid()) + ".json";
   return path;
 }
 
@@ -101,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   passmint::site_rules found;
   const passmint::failure failed =
       passmint::look_up_site(list_path().c_str(), host, found);
+  std::remove(list_path().c_str());
   if (!failed.what.empty()) {
     check(!found.known, "a failed look-up found a site");
     check(shows_no_controls(failed.what), "a failure shows a control");
