@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
 
@@ -169,6 +170,10 @@ int end_process(const outcome& result) {
 }  // namespace
 }  // namespace passmint
 
+// Ends without the C library's exit handlers: by then everything is
+// written and every secret wiped, and they would only fault in pages that
+// the run never touched (the first page of static storage, the handlers'
+// own), a cost at every start.
 int main(int argc, char** argv) {
-  return passmint::end_process(passmint::run(argc, argv));
+  std::_Exit(passmint::end_process(passmint::run(argc, argv)));
 }
