@@ -28,7 +28,7 @@ struct list_storage {
   std::array<std::uint32_t, max_list_words + 1> starts;
   std::array<std::uint32_t, longest_word_size + 2> length_starts;
   // Open addressing over the words' hashes: a word's index + 1, or 0.
-  std::array<std::uint32_t, 2 * max_list_words> table;
+  std::array<std::uint32_t, std::size_t{2} * max_list_words> table;
 };
 list_storage storage;
 

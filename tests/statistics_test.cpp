@@ -29,6 +29,7 @@
 #include "composition/keystream_generator.h"
 #include "composition/passphrase.h"
 #include "composition/password.h"
+#include "composition/word_list_reader.h"
 #include "test_support.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
@@ -853,6 +854,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<passphrase_sample>& sample) {
       return std::string(sample.param.name);
     });
+
+// Passphrases of a user's list of the fewest words allowed, in another
+// script and capitalized, as the command streams them: per word and per
+// position, as the built-in list's.
+TEST(UserListStatistics, WordsAndDigitsAreUniform) {
+  const std::array<std::string_view, 11> letters = {
+      "а", "б", "в", "г", "д", "е", "з", "и", "к", "л", "м"};
+  std::string text;
+  std::uint32_t words = 0;
+  for (const std::string_view a : letters) {
+    for (const std::string_view b : letters) {
+      for (const std::string_view c : letters) {
+        if (words++ < min_list_words) {
+          text += "ж" + std::string(a) + std::string(b) + std::string(c) + "\n";
+        }
+      }
+    }
+  }
+  passphrase_settings settings{6, "-", true, true};
+  static word_list_reading reading;
+  reading = read_word_list(text, settings);
+  ASSERT_EQ(reading.problem, word_list_problem::none);
+  ASSERT_EQ(reading.list.count, min_list_words);
+  settings.list = &reading.list;
+  keystream_generator& generator = system_generator();
+  constexpr int count = passphrases_per_sample / 8;
+  report("user_list", std::to_string(count) + " passphrases streamed",
+         survey_sample("user list", [&settings, &generator] {
+           return tally_passphrase_stream(settings, count, generator);
+         }));
+}
 
 // Fails the test unless the survey of a biased sample found a check over its
 // bound twice, and prints the first such check.

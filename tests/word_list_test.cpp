@@ -110,9 +110,7 @@ TEST(WordListReader, RefusesEachFaultNamingItsLine) {
     std::string expected;  // describe_word_list_problem's text
   } rows[] = {
       {"a byte that is not UTF-8",
-       with(3,
-            "gr\xFF"
-            "ße"),
+       with(3, "gr\xFFße"),
        {6},
        "line 3: not UTF-8"},
       {"an overlong form", with(3, "\xC0\xAF"), {6}, "line 3: not UTF-8"},
@@ -135,9 +133,7 @@ TEST(WordListReader, RefusesEachFaultNamingItsLine) {
        "line 6: a word of more than 128 bytes"},
       {"a word twice", with(7, "müde"), {6}, "line 7: the same word as line 2"},
       {"a word twice, decomposed",
-       with(7,
-            "mu\xCC\x88"
-            "de"),
+       with(7, "mu\u0308de"),
        {6},
        "line 7: the same word as line 2 once composed (NFC)"},
       {"a word twice, capitalized", with_more({"Straße"}), capitals,
@@ -213,18 +209,13 @@ TEST(WordListReader, TakesEachFormOfASoundList) {
 
 TEST(WordListReader, LeavesOutWordsOfOtherThanLetters) {
   std::vector<std::string> lines = sound_words();
+  const std::string mark_first = "\u0301abc";
+  // A Hangul vowel, which NFC joins to a consonant before it.
+  const std::string joining_vowel = "\u1161x";
+  const std::string zero_width_space = "e\u200Bx";
   const std::vector<std::string> others = {
-      "felt-tip",
-      "3d",
-      "ice cream",
-      "o'clock",
-      "x²",
-      "\xCC\x81"
-      "abc",  // a mark first
-      "\xE1\x85\xA1"
-      "x",  // a Hangul vowel, which NFC joins to a consonant
-      "e\xE2\x80\x8B"
-      "x",  // a zero-width space
+      "felt-tip", "3d",       "ice cream",   "o'clock",
+      "x²",       mark_first, joining_vowel, zero_width_space,
   };
   lines.insert(lines.begin() + 9, others.begin(), others.end());
   const std::string text = lines_of(lines);
