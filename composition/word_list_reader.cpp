@@ -175,18 +175,23 @@ std::size_t written_form(std::string_view word, bool capitalize) {
   return size <= longest_word_size ? size : too_long;
 }
 
-// Whether a word as written may be drawn: letters and combining marks, the
-// first a letter that joins nothing before it.
-bool is_drawable(std::string_view word) {
-  if (word.empty() || !may_begin_word(take_code_point(word))) {
-    return false;
-  }
+// Whether a word holds only letters and combining marks. Its composed
+// form, and its capital, hold the same: Unicode composes and decomposes a
+// letter only with letters and marks, and nothing else into either.
+bool is_letters_and_marks(std::string_view word) {
   while (!word.empty()) {
     if (word_character_of(take_code_point(word)) == word_character::other) {
       return false;
     }
   }
   return true;
+}
+
+// Whether a word as written may be drawn: letters and combining marks, the
+// first a letter that joins nothing before it.
+bool is_drawable(std::string_view word) {
+  return !word.empty() && is_letters_and_marks(word) &&
+         may_begin_word(take_code_point(word));
 }
 
 std::size_t characters_of(std::string_view word) {
@@ -412,9 +417,14 @@ word_list_reading read_word_list(std::string_view bytes,
                            : word_list_problem::number_unexpected,
                   number, first_line);
     }
-    const std::size_t size = written_form(line.word, settings.capitalize);
-    if (size > longest_word_size) {
-      return fail(word_list_problem::too_long, number);
+    // A line of anything but letters, a comment or a phrase, is left out
+    // however long it is.
+    std::size_t size = 0;
+    if (is_letters_and_marks(line.word)) {
+      size = written_form(line.word, settings.capitalize);
+      if (size > longest_word_size) {
+        return fail(word_list_problem::too_long, number);
+      }
     }
     const std::string_view word(written.data(), size);
     if (!is_drawable(word)) {

@@ -214,8 +214,16 @@ TEST(WordListReader, LeavesOutWordsOfOtherThanLetters) {
   const std::string joining_vowel = "\u1161x";
   const std::string zero_width_space = "e\u200Bx";
   const std::vector<std::string> others = {
-      "felt-tip", "3d",       "ice cream",   "o'clock",
-      "x²",       mark_first, joining_vowel, zero_width_space,
+      "felt-tip",
+      "3d",
+      "ice cream",
+      "o'clock",
+      "x²",
+      mark_first,
+      joining_vowel,
+      zero_width_space,
+      // A comment too long for a word.
+      "# " + std::string(200, '-'),
   };
   lines.insert(lines.begin() + 9, others.begin(), others.end());
   const std::string text = lines_of(lines);
@@ -223,7 +231,7 @@ TEST(WordListReader, LeavesOutWordsOfOtherThanLetters) {
   ASSERT_EQ(problem_text(reading), "");
   EXPECT_EQ(reading.list.count, sound_words().size());
   EXPECT_EQ(left_out_text(reading),
-            "left out 8 words that are not letters only, the first on line "
+            "left out 9 words that are not letters only, the first on line "
             "10");
   EXPECT_EQ(
       left_out_text(read_word_list(lines_of(sound_words()) + "x-y\n", {6})),
