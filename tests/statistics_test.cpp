@@ -673,7 +673,7 @@ std::uint32_t skip_word_0(std::uint32_t word) {
     return word;
   }
   pair += pair / count == 0 ? count : 0;
-  pair += pair % count == 0 ? 1 : 0;
+  pair += pair % count == 0 ? 1U : 0U;
   return static_cast<std::uint32_t>(
       ((pair << 32U) + (std::uint64_t{1} << 31U)) / product);
 }
