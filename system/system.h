@@ -7,47 +7,12 @@
 // per platform (system-posix.cpp, system-win32.cpp), chosen by the build.
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "system/outcome.h"
+
 namespace passmint {
-
-// The exit statuses a run can end with. An interrupted run ends by the
-// interrupt itself (SIGINT, or Windows' Ctrl-C status), through
-// end_as_interrupted(); exit_interrupted is what a shell shows for it.
-enum exit_status : int {
-  exit_success = 0,
-  exit_failure = 1,  // the system failed the run
-  exit_usage = 2,    // the command line made no sense
-  exit_interrupted = 130,
-};
-
-// An operating-system error: errno, or GetLastError() on Windows.
-using system_error = unsigned long;
-
-// Something the run could not do: `what` says what, `error` why, or 0 when
-// the system gave no reason. Failures are passed up as values and reported
-// once, by main.
-struct failure {
-  std::string_view what;  // empty: nothing failed
-  system_error error = 0;
-};
-
-// How a run ends. The part that ran (the dialogue, the command, or main
-// before either starts) decides; main turns it into the end of the process.
-enum class run_end : std::uint8_t {
-  succeeded,
-  failed,       // the system failed the run; `cause` says how
-  usage_error,  // the command line made no sense; `cause` says how
-  interrupted,  // the user interrupted a wait for input
-  reader_gone,  // a command's reader stopped early (a pipe into head)
-};
-
-struct outcome {
-  run_end end = run_end::succeeded;
-  failure cause{};
-};
 
 // What a read of input brought: bytes, the end of input, an interrupt of
 // the wait, or a failure.
