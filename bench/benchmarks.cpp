@@ -16,6 +16,7 @@
 #include "composition/length.h"
 #include "composition/password.h"
 #include "composition/uniform_index.h"
+#include "composition/word_list_reader.h"
 #include "dialogue/dialogue.h"
 #include "io/buffered_io.h"
 #include "tests/test_support.h"
@@ -234,6 +235,60 @@ void stream_per_password(benchmark::State& state) {
                           static_cast<std::int64_t>(passwords));
 }
 BENCHMARK(stream_per_password);
+
+// The command's stream of six-word passphrases (`passmint -w 6 -n COUNT`)
+// per passphrase, from the built-in list or from a user's list of as many
+// words, read as --word-list reads one: Cyrillic words of four letters (8
+// bytes, the built-in ones have 3 to 9). The two should cost the same.
+void passphrase_stream(benchmark::State& state, bool user_list) {
+  constexpr std::uint64_t passphrases = 1000;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  command_request request;
+  request.action = command_action::passphrases;
+  request.passphrase = {6};
+  request.count = passphrases;
+  static word_list_reading reading;
+  if (user_list) {
+    const std::string_view letters[] = {"а", "б", "в", "г", "д", "е", "ж",
+                                        "з", "и", "к", "л", "м", "н", "о",
+                                        "п", "р", "с", "т", "у", "ф"};
+    std::string text;
+    std::uint32_t words = 0;
+    for (const std::string_view a : letters) {
+      for (const std::string_view b : letters) {
+        for (const std::string_view c : letters) {
+          for (const std::string_view d : letters) {
+            if (words++ < built_in_word_count) {
+              text.append(a).append(b).append(c).append(d) += '\n';
+            }
+          }
+        }
+      }
+    }
+    reading = read_word_list(text, request.passphrase);
+    if (reading.problem != word_list_problem::none ||
+        reading.list.count != built_in_word_count) {
+      state.SkipWithError("the user list cannot be read");
+      return;
+    }
+    request.passphrase.list = &reading.list;
+  }
+  const auto out = std::make_unique<output_channel>();
+  open_writer(*out, null_fd);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        write_passphrases(request, *out, *system_generator));
+  }
+  close(null_fd);
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(passphrases));
+}
+BENCHMARK_CAPTURE(passphrase_stream, built_in_list, false);
+BENCHMARK_CAPTURE(passphrase_stream, user_list, true);
 
 }  // namespace
 }  // namespace passmint

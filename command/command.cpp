@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "command/command.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -40,11 +41,36 @@ PASSMINT_CLEARS_REGISTERS std::size_t compose_lines(
   return written;
 }
 
-PASSMINT_CLEARS_REGISTERS void write_passphrase(
-    const passphrase_settings& settings, output_channel& out,
-    keystream_generator& generator) {
-  const passphrase_text passphrase = compose_passphrase(settings, generator);
-  write_line(out, passphrase.view());
+// The room a line of `plan` needs: the longest passphrase, the line end,
+// and what a word's last move may write past it.
+std::size_t room_for_line(const passphrase_plan& plan,
+                          std::string_view line_end) {
+  return plan.longest + line_end.size() + word_read_width;
+}
+
+// Composes passphrases straight into `room`, the free part of the output
+// buffer, a line each, while it holds another of the longest and fewer
+// than `count` are made; returns how many bytes it wrote, and adds how many
+// lines to `made`. What the last one wrote past its end is wiped.
+PASSMINT_CLEARS_REGISTERS std::size_t compose_passphrase_lines(
+    passphrase_plan& plan, std::uint64_t count, std::span<char> room,
+    std::string_view line_end, keystream_generator& generator,
+    std::uint64_t& made) {
+  const std::size_t longest_line = room_for_line(plan, line_end);
+  std::size_t written = 0;
+  for (std::uint64_t lines = 0;
+       lines < count && room.size() - written >= longest_line; ++lines) {
+    char* const line = room.data() + written;
+    const std::size_t length = compose_passphrase_into(plan, line, generator);
+    for (std::size_t i = 0; i < line_end.size(); ++i) {
+      line[length + i] = line_end[i];
+    }
+    written += length + line_end.size();
+    ++made;
+  }
+  wipe_memory(room.data() + written,
+              std::min(room.size() - written, word_read_width));
+  return written;
 }
 
 // Puts `secret` on the clipboard and says so, naming it as `what`.
@@ -99,8 +125,17 @@ outcome write_passwords(const command_request& request, output_channel& out,
 
 outcome write_passphrases(const command_request& request, output_channel& out,
                           keystream_generator& generator) {
-  for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
-    write_passphrase(request.passphrase, out, generator);
+  passphrase_plan plan(request.passphrase);
+  std::uint64_t made = 0;
+  while (made < request.count) {
+    const std::span<char> room =
+        room_for(out, room_for_line(plan, out.line_end));
+    if (room.empty()) {
+      break;
+    }
+    queue_written(out,
+                  compose_passphrase_lines(plan, request.count - made, room,
+                                           out.line_end, generator, made));
   }
   return end_command(out);
 }
@@ -130,7 +165,8 @@ void report_strength(const command_request& request) {
   const int size = std::snprintf(
       line.data(), line.size(), "%d %s: %.1f bits%.*s",
       words ? passphrase.words : request.length, words ? "words" : "characters",
-      words ? passphrase_bits(passphrase.words, passphrase.with_digit)
+      words ? passphrase_bits(passphrase.words, passphrase.with_digit,
+                              words_of(passphrase).count)
             : password_bits(request.length, request.rules.pools,
                             request.rules.letter_first),
       static_cast<int>(console_line_end().size()), console_line_end().data());
