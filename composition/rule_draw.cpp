@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: ISC
+#include "composition/rule_draw.h"
+
+#include "system/secret_memory.h"
+
+namespace passmint {
+namespace {
+
+// Characters go into a batch of indices while its product stays within
+// 1/16 of the words' range, so that fewer than one word in 16 is drawn
+// again.
+constexpr std::uint64_t fullest_product = (std::uint64_t{1} << 32U) / 16U;
+
+// Enumerating the count vectors gives up after visiting this many partial
+// ones, so that preparing stays quick where the table would not fit.
+constexpr std::uint64_t most_visits = std::uint64_t{1} << 20U;
+
+// A draw that keeps fewer than one in this many of what it draws would take
+// too long: no rule gives it, but the bound keeps every draw's time bounded.
+constexpr double least_acceptance = 1.0 / 4096.0;
+
+// Which of the required sets of `shape` hold c, as bits.
+std::uint32_t sets_holding(const rule_shape& shape, char c) {
+  std::uint32_t sets = 0;
+  for (std::size_t i = 0; i < shape.required_count; ++i) {
+    sets |= contains(shape.required[i], c) ? 1U << i : 0U;
+  }
+  return sets;
+}
+
+// Cuts the pool into classes: characters that hit the same required sets
+// and, with a letter first, are letters or not alike; the letter classes
+// first.
+void split_into_classes(rule_drawer& d) {
+  const rule_shape& shape = d.shape;
+  const std::uint32_t set_combinations = 1U << shape.required_count;
+  d.pool_size = 0;
+  d.class_count = 0;
+  d.letters = static_cast<std::uint32_t>(
+      size_of(common(shape.pool, letter_characters)));
+  const std::uint32_t kinds = shape.letter_first ? 2 : 1;
+  for (std::uint32_t kind = 0; kind < kinds; ++kind) {
+    for (std::uint32_t sets = 0; sets < set_combinations; ++sets) {
+      const std::uint32_t start = d.pool_size;
+      for (char c = '!'; c <= '~'; ++c) {
+        const bool letter = contains(letter_characters, c);
+        if (contains(shape.pool, c) && sets_holding(shape, c) == sets &&
+            (!shape.letter_first || letter == (kind == 0))) {
+          d.characters[d.pool_size++] = c;
+        }
+      }
+      if (d.pool_size > start) {
+        d.class_start[d.class_count] = static_cast<std::uint8_t>(start);
+        d.class_size[d.class_count] =
+            static_cast<std::uint8_t>(d.pool_size - start);
+        d.class_sets[d.class_count] = static_cast<std::uint8_t>(sets);
+        d.class_of_letters[d.class_count] = shape.letter_first && kind == 0;
+        ++d.class_count;
+      }
+    }
+  }
+  d.class_start[d.class_count] = static_cast<std::uint8_t>(d.pool_size);
+}
+
+// The batches of a rejection draw's picks: below the letters, then below
+// the pool's size less the picks before, with a letter first; otherwise
+// all below the latter.
+void batch_picks(rule_drawer& d) {
+  d.batches = {};
+  d.batch_count = 0;
+  std::uint64_t product = 1;
+  for (std::uint32_t i = 0; i < d.length; ++i) {
+    const std::uint64_t upper =
+        d.shape.letter_first && i == 0 ? d.letters : d.pool_size - i;
+    if (product * upper > fullest_product) {
+      d.batches[d.batch_count++].indices = batch_of<32>(product);
+      product = 1;
+    }
+    product *= upper;
+    ++d.batches[d.batch_count].picks;
+  }
+  d.batches[d.batch_count++].indices = batch_of<32>(product);
+}
+
+// The rest tables of the class-by-class draw.
+void count_rests(rule_drawer& d) {
+  const std::uint32_t set_combinations = 1U << d.shape.required_count;
+  d.rest_size[d.class_count] = {};
+  d.rest_letters[d.class_count] = {};
+  for (std::uint32_t c = d.class_count; c-- > 0;) {
+    for (std::uint32_t sets = 0; sets < set_combinations; ++sets) {
+      const bool counted = (d.class_sets[c] & sets) == 0;
+      d.rest_size[c][sets] = static_cast<std::uint8_t>(
+          d.rest_size[c + 1][sets] + (counted ? d.class_size[c] : 0));
+      d.rest_letters[c][sets] = static_cast<std::uint8_t>(
+          d.rest_letters[c + 1][sets] +
+          (counted && d.class_of_letters[c] ? d.class_size[c] : 0));
+    }
+  }
+}
+
+// What the enumeration of count vectors keeps track of.
+struct vector_search {
+  rule_drawer& d;
+  std::array<std::uint8_t, most_pool_characters> counts{};
+  std::array<std::uint32_t, most_pool_characters + 1> sets_from{};
+  std::uint64_t visits = 0;
+  bool full = false;  // the table cannot hold them all
+};
+
+// Every count vector from class c on for m more characters that hits the
+// sets of `unmet`, each weighed by `weight` times its own binomials (and
+// with a letter first by its letters), added to the table.
+void add_vectors(vector_search& search, std::uint32_t c, std::uint32_t m,
+                 std::uint32_t unmet, std::uint32_t letters, uint128 weight) {
+  rule_drawer& d = search.d;
+  if (search.full || ++search.visits > most_visits) {
+    search.full = true;
+    return;
+  }
+  if (d.rest_size[c][0] < m || (unmet & ~search.sets_from[c]) != 0) {
+    return;
+  }
+  if (c == d.class_count) {
+    const uint128 vector_weight =
+        d.shape.letter_first ? weight * letters : weight;
+    if (vector_weight == 0) {
+      return;
+    }
+    if (d.vector_count == most_count_vectors ||
+        (std::size_t{d.vector_count} + 1) * d.class_count > d.counts.size()) {
+      search.full = true;
+      return;
+    }
+    d.weight_total += vector_weight;
+    d.weights_so_far[d.vector_count] = d.weight_total;
+    for (std::uint32_t i = 0; i < d.class_count; ++i) {
+      d.counts[std::size_t{d.vector_count} * d.class_count + i] =
+          search.counts[i];
+    }
+    ++d.vector_count;
+    return;
+  }
+  const std::uint32_t size = d.class_size[c];
+  for (std::uint32_t taken = 0; taken <= size && taken <= m; ++taken) {
+    search.counts[c] = static_cast<std::uint8_t>(taken);
+    add_vectors(search, c + 1, m - taken,
+                taken > 0 ? unmet & ~std::uint32_t{d.class_sets[c]} : unmet,
+                letters + (d.class_of_letters[c] ? taken : 0),
+                weight * binomial(size, taken));
+  }
+}
+
+// Fills the table of count vectors; false when it would not fit.
+bool tabulate_vectors(rule_drawer& d) {
+  vector_search search{d};
+  for (std::uint32_t c = d.class_count; c-- > 0;) {
+    search.sets_from[c] = search.sets_from[c + 1] | d.class_sets[c];
+  }
+  d.vector_count = 0;
+  d.weight_total = 0;
+  add_vectors(search, 0, d.length, (1U << d.shape.required_count) - 1U, 0, 1);
+  return !search.full;
+}
+
+// Words and steps a password costs each way, roughly, for the choice.
+double cost_of(const rule_drawer& d, draw_method method, double acceptance) {
+  const double n = d.length;
+  switch (method) {
+    case draw_method::rejection:
+      return n / acceptance;
+    case draw_method::composition:
+      return (2.0 * n + 32.0) / acceptance;
+    default:
+      break;
+  }
+  double steps = 0.0;
+  for (std::uint32_t c = 0; c < d.class_count; ++c) {
+    steps += (d.class_size[c] < d.length ? d.class_size[c] : d.length) + 1.0;
+  }
+  return (2.0 * n + steps * static_cast<double>(1U << d.shape.required_count)) /
+         acceptance;
+}
+
+}  // namespace
+
+rule_drawer::~rule_drawer() {
+  wipe_memory(characters.data(), characters.size());
+  wipe_memory(pick_from.data(), pick_from.size());
+  wipe_memory(pick_bound.data(), pick_bound.size());
+  wipe_memory(place_bound.data(), place_bound.size());
+  wipe_memory(class_counts.data(), class_counts.size());
+}
+
+rule_problem prepare_drawer(rule_drawer& d, const parsed_rule& rule, int n,
+                            draw_method method) {
+  rule_problem problem = shape_of(rule, d.shape);
+  if (!problem.empty()) {
+    return problem;
+  }
+  d.length = static_cast<std::uint32_t>(n);
+  d.fitting = count_fitting(d.shape, n);
+  if (d.fitting == wide_count{}) {
+    append(problem, "no password of ");
+    append_number(problem, d.length);
+    append(problem, " characters fits the rules");
+    rule_shape any_first = d.shape;
+    any_first.letter_first = false;
+    if (d.shape.letter_first &&
+        !(count_fitting(any_first, n) == wide_count{})) {
+      append(problem, " with a letter first");
+    }
+    return problem;
+  }
+  split_into_classes(d);
+  batch_picks(d);
+  count_rests(d);
+  // What each way draws from: any n distinct characters of the pool (a
+  // letter first if asked), or the passwords that fit but for the
+  // sequence limit.
+  const double rejection_acceptance = ratio_of(
+      d.fitting, count_strings(d.shape.pool, d.shape.letter_first, 0, n));
+  rule_shape unlimited = d.shape;
+  unlimited.max_sequential = 0;
+  const double composition_acceptance =
+      ratio_of(d.fitting, count_fitting(unlimited, n));
+  d.vector_count = 0;
+  d.weight_total = 0;
+  const bool tabulated = method != draw_method::rejection &&
+                         method != draw_method::class_by_class &&
+                         tabulate_vectors(d);
+  if (method == draw_method::fastest) {
+    method = draw_method::rejection;
+    double least = cost_of(d, method, rejection_acceptance);
+    const draw_method composed =
+        tabulated ? draw_method::composition : draw_method::class_by_class;
+    if (cost_of(d, composed, composition_acceptance) < least) {
+      method = composed;
+    }
+  } else if (method == draw_method::composition && !tabulated) {
+    method = draw_method::class_by_class;
+  }
+  d.method = method;
+  d.total_bits = bit_width_of(d.weight_total);
+  d.acceptance = method == draw_method::rejection ? rejection_acceptance
+                                                  : composition_acceptance;
+  if (d.acceptance < least_acceptance) {
+    if (d.shape.max_sequential != 0) {
+      append(problem, "max-sequential ");
+      append_number(problem, d.shape.max_sequential);
+      append(problem, " leaves");
+    } else {
+      append(problem, "the rules leave");
+    }
+    append(problem, " too few of the passwords drawn to find one in good time");
+  }
+  return problem;
+}
+
+namespace rule_drawing {
+
+completions completions_of(const rule_drawer& d, std::uint32_t j,
+                           std::uint32_t m, std::uint32_t unmet) {
+  // Inclusion-exclusion over the sets still to hit: the ways to choose m
+  // of the later classes' characters that miss all of T, with the sign of
+  // (-1)^|T|; of a choice's letters, L C(A - 1, m - 1) in all for A
+  // characters of which L are letters.
+  completions total{0, 0};
+  std::uint32_t sets = unmet;
+  for (;;) {
+    const std::uint32_t size = d.rest_size[j][sets];
+    uint128 ways = binomial(size, m);
+    uint128 letters = m > 0 && size > 0
+                          ? d.rest_letters[j][sets] * binomial(size - 1, m - 1)
+                          : 0;
+    const bool odd = (std::popcount(sets) & 1) != 0;
+    total.ways += odd ? uint128{0} - ways : ways;
+    total.letters += odd ? uint128{0} - letters : letters;
+    if (sets == 0) {
+      break;
+    }
+    sets = (sets - 1) & unmet;
+  }
+  return total;
+}
+
+}  // namespace rule_drawing
+
+double fitting_bits(const rule_drawer& drawer) {
+  return log2_of_count(drawer.fitting);
+}
+
+bool hits_every_set(const rule_shape& shape, const char* password,
+                    std::size_t length) {
+  char_set used;
+  for (std::size_t i = 0; i < length; ++i) {
+    insert(used, password[i]);
+  }
+  for (std::size_t i = 0; i < shape.required_count; ++i) {
+    if (is_empty(common(used, shape.required[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool keeps_sequence_limit(const rule_shape& shape, const char* password,
+                          std::size_t length) {
+  if (shape.max_sequential == 0) {
+    return true;
+  }
+  // With no character twice, a run that steps by one cannot turn back.
+  const auto chain_of = [](char c) {
+    if (c >= 'a' && c <= 'z') {
+      return 1;
+    }
+    if (c >= 'A' && c <= 'Z') {
+      return 2;
+    }
+    return c >= '0' && c <= '9' ? 3 : 0;
+  };
+  std::uint32_t run = 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    const int step = password[i] - password[i - 1];
+    const bool chained = (step == 1 || step == -1) &&
+                         chain_of(password[i]) != 0 &&
+                         chain_of(password[i]) == chain_of(password[i - 1]);
+    run = chained ? run + 1 : 1;
+    if (run > shape.max_sequential) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace passmint
