@@ -50,8 +50,8 @@ constexpr bool holds_all(const char_set& whole, const char_set& part) {
   return is_empty(without(part, whole));
 }
 constexpr std::size_t size_of(const char_set& set) {
-  return static_cast<std::size_t>(std::popcount(set.words[0]) +
-                                  std::popcount(set.words[1]));
+  return static_cast<std::size_t>(std::popcount(set.words[0])) +
+         static_cast<std::size_t>(std::popcount(set.words[1]));
 }
 
 // The characters of `text`, which are ASCII.

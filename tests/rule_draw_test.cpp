@@ -83,7 +83,9 @@ TEST(DrawFitting, DrawsEveryPasswordThatFitsAndNoOther) {
         reference->allowed, static_cast<std::size_t>(row.length),
         [&](const std::string& password) {
           fitting +=
-              reference_flaw(*reference, password, row.letter_first).empty();
+              reference_flaw(*reference, password, row.letter_first).empty()
+                  ? 1U
+                  : 0U;
         });
     for (const draw_method method : every_method) {
       const auto drawer =

@@ -29,7 +29,7 @@ struct reference_rule {
 
 // The characters of a class as the rule writes it (`digit`, `[-ab]]`),
 // the space and what is not printable ASCII left out.
-inline std::string reference_class(std::string written) {
+inline std::string reference_class(const std::string& written) {
   std::string lowered;
   for (const char c : written) {
     lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
