@@ -137,8 +137,12 @@ inline std::optional<reference_rule> read_reference_rule(
       }
       continue;
     }
-    const unsigned number = static_cast<unsigned>(
-        std::min<unsigned long long>(std::stoull(value), 0xFFFFFFFFU));
+    unsigned long long read = 0;
+    for (const char digit : value) {
+      read = std::min(read * 10 + static_cast<unsigned>(digit - '0'),
+                      0xFFFFFFFFULL);
+    }
+    const auto number = static_cast<unsigned>(read);
     if (name == "minlength") {
       rule.min_length = std::max(rule.min_length, number);
     } else if (name == "maxlength") {
