@@ -33,31 +33,45 @@ std::uint32_t sets_holding(const rule_shape& shape, char c) {
 // first.
 void split_into_classes(rule_drawer& d) {
   const rule_shape& shape = d.shape;
-  const std::uint32_t set_combinations = 1U << shape.required_count;
+  // Each character's class as a number, the letter classes' the lowest.
+  constexpr std::uint32_t not_a_letter = 1U << most_requirements;
+  constexpr std::uint32_t no_class = 2U << most_requirements;
+  std::array<std::uint32_t, 128> class_key{};
+  class_key.fill(no_class);
+  for (char c = '!'; c <= '~'; ++c) {
+    if (contains(shape.pool, c)) {
+      class_key[static_cast<std::size_t>(c)] =
+          sets_holding(shape, c) |
+          (shape.letter_first && !contains(letter_characters, c) ? not_a_letter
+                                                                 : 0U);
+    }
+  }
   d.pool_size = 0;
   d.class_count = 0;
   d.letters = static_cast<std::uint32_t>(
       size_of(common(shape.pool, letter_characters)));
-  const std::uint32_t kinds = shape.letter_first ? 2 : 1;
-  for (std::uint32_t kind = 0; kind < kinds; ++kind) {
-    for (std::uint32_t sets = 0; sets < set_combinations; ++sets) {
-      const std::uint32_t start = d.pool_size;
-      for (char c = '!'; c <= '~'; ++c) {
-        const bool letter = contains(letter_characters, c);
-        if (contains(shape.pool, c) && sets_holding(shape, c) == sets &&
-            (!shape.letter_first || letter == (kind == 0))) {
-          d.characters[d.pool_size++] = c;
-        }
-      }
-      if (d.pool_size > start) {
-        d.class_start[d.class_count] = static_cast<std::uint8_t>(start);
-        d.class_size[d.class_count] =
-            static_cast<std::uint8_t>(d.pool_size - start);
-        d.class_sets[d.class_count] = static_cast<std::uint8_t>(sets);
-        d.class_of_letters[d.class_count] = shape.letter_first && kind == 0;
-        ++d.class_count;
+  for (std::uint32_t key = 0;;) {
+    // The next class: the smallest key from `key` on.
+    std::uint32_t next = no_class;
+    for (const std::uint32_t each : class_key) {
+      next = each >= key && each < next ? each : next;
+    }
+    if (next == no_class) {
+      break;
+    }
+    d.class_start[d.class_count] = static_cast<std::uint8_t>(d.pool_size);
+    for (std::size_t c = 0; c < class_key.size(); ++c) {
+      if (class_key[c] == next) {
+        d.characters[d.pool_size++] = static_cast<char>(c);
       }
     }
+    d.class_size[d.class_count] =
+        static_cast<std::uint8_t>(d.pool_size - d.class_start[d.class_count]);
+    d.class_sets[d.class_count] = static_cast<std::uint8_t>(next);
+    d.class_of_letters[d.class_count] =
+        shape.letter_first && (next & not_a_letter) == 0;
+    ++d.class_count;
+    key = next + 1;
   }
   d.class_start[d.class_count] = static_cast<std::uint8_t>(d.pool_size);
 }
@@ -163,6 +177,22 @@ bool tabulate_vectors(rule_drawer& d) {
   return !search.full;
 }
 
+// Makes the plans of every vector of the table, where they fit.
+void plan_vectors(rule_drawer& d) {
+  std::uint32_t start = 0;
+  d.planned = false;
+  for (std::uint32_t v = 0; v < d.vector_count; ++v) {
+    if (start + largest_plan > d.plans.size()) {
+      return;
+    }
+    d.plan_start[v] = start;
+    start += static_cast<std::uint32_t>(
+        write_plan(d, d.counts.data() + std::size_t{v} * d.class_count,
+                   d.plans.data() + start));
+  }
+  d.planned = true;
+}
+
 // Words and steps a password costs each way, roughly, for the choice.
 double cost_of(const rule_drawer& d, draw_method method, double acceptance) {
   const double n = d.length;
@@ -187,8 +217,7 @@ double cost_of(const rule_drawer& d, draw_method method, double acceptance) {
 rule_drawer::~rule_drawer() {
   wipe_memory(characters.data(), characters.size());
   wipe_memory(pick_from.data(), pick_from.size());
-  wipe_memory(pick_bound.data(), pick_bound.size());
-  wipe_memory(place_bound.data(), place_bound.size());
+  wipe_memory(plan.data(), plan.size());
   wipe_memory(class_counts.data(), class_counts.size());
 }
 
@@ -241,7 +270,10 @@ rule_problem prepare_drawer(rule_drawer& d, const parsed_rule& rule, int n,
     method = draw_method::class_by_class;
   }
   d.method = method;
-  d.total_bits = bit_width_of(d.weight_total);
+  guide_vectors(d);
+  if (method == draw_method::composition) {
+    plan_vectors(d);
+  }
   d.acceptance = method == draw_method::rejection ? rejection_acceptance
                                                   : composition_acceptance;
   if (d.acceptance < least_acceptance) {
@@ -285,6 +317,69 @@ completions completions_of(const rule_drawer& d, std::uint32_t j,
 }
 
 }  // namespace rule_drawing
+
+void guide_vectors(rule_drawer& d) {
+  d.weight_total =
+      d.vector_count > 0 ? d.weights_so_far[d.vector_count - 1] : 0;
+  d.total_bits = bit_width_of(d.weight_total);
+  // At least as many ranges of draws as vectors, and at most twice
+  // most_count_vectors: a draw's range starts within one vector of its own,
+  // on average.
+  const std::uint32_t guide_bits =
+      d.vector_count > 0 ? bit_width_of(d.vector_count - 1) + 1 : 0;
+  d.guide_shift = d.total_bits > guide_bits ? d.total_bits - guide_bits : 0;
+  std::uint32_t vector = 0;
+  for (std::size_t range = 0; d.vector_count > 0 && range < d.guide.size();
+       ++range) {
+    const uint128 start = static_cast<uint128>(range) << d.guide_shift;
+    if (start >= d.weight_total) {
+      break;
+    }
+    while (d.weights_so_far[vector] <= start) {
+      ++vector;
+    }
+    d.guide[range] = static_cast<std::uint16_t>(vector);
+  }
+}
+
+std::size_t write_plan(const rule_drawer& d, const std::uint8_t* counts,
+                       std::uint8_t* plan) {
+  const std::uint32_t n = d.length;
+  std::uint8_t* const pick_from = plan + 2;
+  std::uint8_t* const pick_bound = pick_from + n;
+  std::uint32_t letters = n;
+  for (std::uint32_t c = 0, k = 0; c < d.class_count; ++c) {
+    if (d.shape.letter_first && !d.class_of_letters[c] && k < letters) {
+      letters = k;
+    }
+    for (std::uint32_t t = 0; t < counts[c]; ++t, ++k) {
+      pick_from[k] = static_cast<std::uint8_t>(d.class_start[c] + t);
+      pick_bound[k] = static_cast<std::uint8_t>(d.class_size[c] - t);
+    }
+  }
+  plan[0] = static_cast<std::uint8_t>(letters);
+  std::uint8_t* batch = pick_bound + n;
+  std::uint32_t batches = 0;
+  for (std::uint32_t first = 0; first < n; ++batches, batch += 5) {
+    std::uint64_t product = 1;
+    std::uint32_t end = first;
+    for (; end < n; ++end) {
+      const std::uint64_t bounds =
+          std::uint64_t{pick_bound[end]} * (end < letters ? end + 1 : end);
+      if (product * bounds > fullest_product) {
+        break;
+      }
+      product *= bounds;
+    }
+    batch[0] = static_cast<std::uint8_t>(end - first);
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+      batch[1 + byte] = static_cast<std::uint8_t>(product >> (8 * byte));
+    }
+    first = end;
+  }
+  plan[1] = static_cast<std::uint8_t>(batches);
+  return static_cast<std::size_t>(batch - plan);
+}
 
 double fitting_bits(const rule_drawer& drawer) {
   return log2_of_count(drawer.fitting);

@@ -39,6 +39,10 @@ inline constexpr std::size_t most_pool_characters = 94;
 // to this many bytes of counts.
 inline constexpr std::size_t most_count_vectors = 8192;
 inline constexpr std::size_t count_vector_bytes = 65536;
+// The plans of the vectors' draws, where they fit in this many bytes, and
+// the largest plan (see rule_drawer).
+inline constexpr std::size_t plan_bytes = 262144;
+inline constexpr std::size_t largest_plan = 2 + 7 * most_pool_characters;
 
 // What drawing passwords of one length to a rule needs, worked out once for
 // any number of them. It is large (about 250 KiB): keep it in static
@@ -78,12 +82,16 @@ struct rule_drawer {
   std::size_t batch_count = 0;
 
   // Composition: each count vector's weight added to those before it, and
-  // its counts, class_count bytes each; a draw below their sum picks one.
+  // its counts, class_count bytes each; a draw below their sum picks one,
+  // looked up from the first vector of its range of draws, of
+  // 2^guide_shift each.
   std::uint32_t vector_count = 0;
   uint128 weight_total = 0;
   std::uint32_t total_bits = 0;  // the bit length of weight_total
   std::array<uint128, most_count_vectors> weights_so_far{};
   std::array<std::uint8_t, count_vector_bytes> counts{};
+  std::array<std::uint16_t, 2 * most_count_vectors> guide{};
+  std::uint32_t guide_shift = 0;
 
   // Class by class: for the classes from j on, the characters of those
   // classes that hit none of the required sets of T, and the letters of
@@ -92,10 +100,23 @@ struct rule_drawer {
              most_pool_characters + 1>
       rest_size{}, rest_letters{};
 
-  // One password's bounds and places while it is drawn.
-  std::array<std::uint8_t, most_pool_characters> pick_bound{};
+  // The plan of a composition's indices for a count vector: how many of
+  // the first characters are letters (all of them without a letter
+  // first), how many batches; for each character where what is left of its
+  // class starts in `characters`, then how many are left there; then the
+  // batches of characters whose indices one word gives, each its number
+  // of characters and its bounds' product, four bytes from the lowest.
+  // Made once for every vector of the table where they all fit in
+  // `plans`, each from plan_start[v]; otherwise for each password in
+  // `plan`.
+  bool planned = false;
+  std::array<std::uint8_t, plan_bytes> plans{};
+  std::array<std::uint32_t, most_count_vectors> plan_start{};
+  std::array<std::uint8_t, largest_plan> plan{};
+
+  // What a password drew, while it is drawn: where each pick of a
+  // rejection came from, and the counts drawn class by class.
   std::array<std::uint8_t, most_pool_characters> pick_from{};
-  std::array<std::uint8_t, most_pool_characters> place_bound{};
   std::array<std::uint8_t, most_pool_characters> class_counts{};
 };
 
@@ -112,6 +133,16 @@ rule_problem prepare_drawer(rule_drawer& drawer, const parsed_rule& rule, int n,
 // `destination`.
 template <std::uniform_random_bit_generator G>
 void draw_fitting(rule_drawer& drawer, char* destination, G& generator);
+
+// Sets the totals and the guide of the vector table from its running
+// weights, as prepare_drawer does.
+void guide_vectors(rule_drawer& drawer);
+
+// Writes the plan of a composition of drawer's length with `counts` of
+// each class to `plan`, which has room for largest_plan bytes; returns its
+// size.
+std::size_t write_plan(const rule_drawer& drawer, const std::uint8_t* counts,
+                       std::uint8_t* plan);
 
 // log2 of drawer.fitting: the strength of each of the passwords in bits.
 double fitting_bits(const rule_drawer& drawer);
@@ -132,19 +163,40 @@ constexpr std::uint32_t bit_width_of(uint128 value) {
                          std::bit_width(static_cast<std::uint64_t>(value)));
 }
 
-// A uniform number below `total`, which has `bits` bits: that many random
-// bits, drawn again while they reach it (fewer than two draws on average).
+// A uniform number below `total`, which has `bits` bits. Up to 64 bits,
+// from two words by Lemire's multiply-and-shift, as uniform_index draws an
+// index; beyond, that many random bits, drawn again while they reach it
+// (fewer than two draws on average).
 template <std::uniform_random_bit_generator G>
 uint128 uniform_below(G& generator, uint128 total, std::uint32_t bits) {
   static_assert(word_bits<G>() == 32, "numbers are made of 32-bit words");
+  constexpr std::uint32_t word_size = 32;
+  const auto word = [&generator] {
+    return static_cast<std::uint32_t>(generator() - G::min());
+  };
   if (total <= 1) {
     return 0;
+  }
+  if (bits <= 2 * word_size) {
+    const auto upper = static_cast<std::uint64_t>(total);
+    const auto draw = [&word, upper] {
+      const std::uint64_t wide = std::uint64_t{word()} << word_size | word();
+      return static_cast<uint128>(wide) * upper;
+    };
+    uint128 product = draw();
+    if (static_cast<std::uint64_t>(product) < upper) {
+      const std::uint64_t threshold = (std::uint64_t{0} - upper) % upper;
+      while (static_cast<std::uint64_t>(product) < threshold) {
+        product = draw();
+      }
+    }
+    return product >> 2 * word_size;
   }
   const uint128 mask = bits >= 128 ? ~uint128{0} : (uint128{1} << bits) - 1U;
   for (;;) {
     uint128 value = 0;
-    for (std::uint32_t made = 0; made < bits; made += 32) {
-      value = value << 32U | static_cast<std::uint32_t>(generator() - G::min());
+    for (std::uint32_t made = 0; made < bits; made += word_size) {
+      value = value << word_size | word();
     }
     value &= mask;
     if (value < total) {
@@ -154,6 +206,23 @@ uint128 uniform_below(G& generator, uint128 total, std::uint32_t bits) {
 }
 
 namespace rule_drawing {
+
+// A word for indices whose bounds multiply to `product`, below 2^32,
+// rejected by draw_batch's rule, whose threshold, 2^32 mod product, is
+// below the product: so the division that finds it is needed only when the
+// low part of word * product falls below the product, once in thousands of
+// words.
+template <std::uniform_random_bit_generator G>
+std::uint64_t draw_word_for(G& generator, std::uint64_t product) {
+  constexpr std::uint64_t word_mask = 0xFFFFFFFFU;
+  for (;;) {
+    const auto word = static_cast<std::uint64_t>(generator() - G::min());
+    const std::uint64_t low = (word * product) & word_mask;
+    if (low >= product || low >= (std::uint64_t{1} << 32U) % product) {
+      return word;
+    }
+  }
+}
 
 template <std::uniform_random_bit_generator G>
 void draw_rejected(rule_drawer& d, char* destination, G& generator) {
@@ -188,16 +257,17 @@ void draw_rejected(rule_drawer& d, char* destination, G& generator) {
            !keeps_sequence_limit(d.shape, destination, d.length));
 }
 
-// Chooses count vector of the table, or class by class, into
-// d.class_counts.
+// Draws how many characters each class gives, and returns the plan of
+// their draw: a count vector of the table's, or class by class.
 template <std::uniform_random_bit_generator G>
-void draw_counts(rule_drawer& d, G& generator);
+const std::uint8_t* draw_plan(rule_drawer& d, G& generator);
 
 template <std::uniform_random_bit_generator G>
 void draw_composed(rule_drawer& d, char* destination, G& generator) {
-  constexpr std::uint64_t fullest_product = (std::uint64_t{1} << 32U) / 16U;
+  // In locals: a store of a character may alias any field of the drawer.
+  const std::uint32_t n = d.length;
+  char* const pool = d.characters.data();
   do {
-    draw_counts(d, generator);
     // Each character takes two indices: a step of a Fisher-Yates shuffle
     // of its class, stopped after the characters the class gives, picks
     // it, and a step of an inside-out shuffle of the password puts it
@@ -205,45 +275,30 @@ void draw_composed(rule_drawer& d, char* destination, G& generator) {
     // first, and the characters after them take any place but the first,
     // so that a uniform letter of those picked stays there (as
     // compose_into does it).
-    std::uint32_t k = 0;
-    std::uint32_t letters = 0;
-    for (std::uint32_t c = 0; c < d.class_count; ++c) {
-      const std::uint32_t taken = d.class_counts[c];
-      letters += d.class_of_letters[c] ? taken : 0;
-      for (std::uint32_t t = 0; t < taken; ++t, ++k) {
-        d.pick_from[k] = static_cast<std::uint8_t>(d.class_start[c] + t);
-        d.pick_bound[k] = static_cast<std::uint8_t>(d.class_size[c] - t);
-      }
-    }
-    for (std::uint32_t j = 0; j < d.length; ++j) {
-      d.place_bound[j] = static_cast<std::uint8_t>(
-          d.shape.letter_first && j >= letters ? j : j + 1);
-    }
-    // Batches of indices from one word, as compose_into takes them.
-    for (std::uint32_t first = 0; first < d.length;) {
-      std::uint64_t product = 1;
-      std::uint32_t end = first;
-      while (end < d.length &&
-             product * d.pick_bound[end] * d.place_bound[end] <=
-                 fullest_product) {
-        product *= std::uint64_t{d.pick_bound[end]} * d.place_bound[end];
-        ++end;
-      }
-      std::uint64_t word = draw_batch(generator, batch_of<32>(product));
-      for (; first < end; ++first) {
-        char* const from = d.characters.data() + d.pick_from[first];
-        const std::uint32_t pick = take_index<32>(word, d.pick_bound[first]);
-        const std::uint32_t places = d.place_bound[first];
+    const std::uint8_t* const plan = draw_plan(d, generator);
+    const std::uint32_t letters = plan[0];
+    const std::uint8_t* const pick_from = plan + 2;
+    const std::uint8_t* const pick_bound = pick_from + n;
+    const std::uint8_t* batch = pick_bound + n;
+    for (std::uint32_t k = 0, b = plan[1]; b > 0; --b, batch += 5) {
+      const std::uint64_t product =
+          std::uint64_t{batch[1]} | std::uint64_t{batch[2]} << 8U |
+          std::uint64_t{batch[3]} << 16U | std::uint64_t{batch[4]} << 24U;
+      std::uint64_t word = draw_word_for(generator, product);
+      for (const std::uint32_t end = k + batch[0]; k < end; ++k) {
+        char* const from = pool + pick_from[k];
+        const std::uint32_t pick = take_index<32>(word, pick_bound[k]);
+        const std::uint32_t places = k < letters ? k + 1 : k;
         const std::uint32_t place =
-            first + 1 - places + take_index<32>(word, places);
+            k + 1 - places + take_index<32>(word, places);
         const char picked = from[pick];
         from[pick] = from[0];
         from[0] = picked;
-        destination[first] = destination[place];
+        destination[k] = destination[place];
         destination[place] = picked;
       }
     }
-  } while (!keeps_sequence_limit(d.shape, destination, d.length));
+  } while (!keeps_sequence_limit(d.shape, destination, n));
 }
 
 // The completions of a class-by-class draw: how many ways the classes
@@ -257,27 +312,23 @@ completions completions_of(const rule_drawer& d, std::uint32_t j,
                            std::uint32_t m, std::uint32_t unmet);
 
 template <std::uniform_random_bit_generator G>
-void draw_counts(rule_drawer& d, G& generator) {
+const std::uint8_t* draw_plan(rule_drawer& d, G& generator) {
   if (d.method == draw_method::composition) {
     const uint128 drawn =
         uniform_below(generator, d.weight_total, d.total_bits);
-    // The first vector whose running total passes the draw.
-    std::uint32_t low = 0;
-    std::uint32_t high = d.vector_count - 1;
-    while (low < high) {
-      const std::uint32_t middle = low + (high - low) / 2;
-      if (d.weights_so_far[middle] > drawn) {
-        high = middle;
-      } else {
-        low = middle + 1;
-      }
+    // The first vector whose running total passes the draw, from the first
+    // one that passes the start of the draw's range.
+    std::uint32_t low =
+        d.guide[static_cast<std::size_t>(drawn >> d.guide_shift)];
+    while (d.weights_so_far[low] <= drawn) {
+      ++low;
     }
-    const std::uint8_t* counts =
-        d.counts.data() + std::size_t{low} * d.class_count;
-    for (std::uint32_t c = 0; c < d.class_count; ++c) {
-      d.class_counts[c] = counts[c];
+    if (d.planned) {
+      return d.plans.data() + d.plan_start[low];
     }
-    return;
+    write_plan(d, d.counts.data() + std::size_t{low} * d.class_count,
+               d.plan.data());
+    return d.plan.data();
   }
   // Each class's count in proportion to C(size, count) times the ways the
   // later classes complete it (and with a letter first, the letters of
@@ -313,6 +364,8 @@ void draw_counts(rule_drawer& d, G& generator) {
     letters += d.class_of_letters[c] ? taken : 0;
     m -= taken;
   }
+  write_plan(d, d.class_counts.data(), d.plan.data());
+  return d.plan.data();
 }
 
 }  // namespace rule_drawing

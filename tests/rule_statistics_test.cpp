@@ -239,8 +239,7 @@ TEST(RuleStatisticsPower, CountVectorsDrawnAlikeFail) {
   for (std::uint32_t v = 0; v < drawer->vector_count; ++v) {
     drawer->weights_so_far[v] = v + 1;
   }
-  drawer->weight_total = drawer->vector_count;
-  drawer->total_bits = bit_width_of(drawer->weight_total);
+  guide_vectors(*drawer);
   std::string closest;
   const std::vector<std::string> failures =
       confirmed_failures(*drawer, sample, closest);
