@@ -40,7 +40,7 @@ void split_into_classes(rule_drawer& d) {
   class_key.fill(no_class);
   for (char c = '!'; c <= '~'; ++c) {
     if (contains(shape.pool, c)) {
-      class_key[static_cast<std::size_t>(c)] =
+      class_key[static_cast<unsigned char>(c)] =
           sets_holding(shape, c) |
           (shape.letter_first && !contains(letter_characters, c) ? not_a_letter
                                                                  : 0U);
@@ -113,68 +113,91 @@ void count_rests(rule_drawer& d) {
   }
 }
 
-// What the enumeration of count vectors keeps track of.
-struct vector_search {
-  rule_drawer& d;
-  std::array<std::uint8_t, most_pool_characters> counts{};
-  std::array<std::uint32_t, most_pool_characters + 1> sets_from{};
-  std::uint64_t visits = 0;
-  bool full = false;  // the table cannot hold them all
-};
-
-// Every count vector from class c on for m more characters that hits the
-// sets of `unmet`, each weighed by `weight` times its own binomials (and
-// with a letter first by its letters), added to the table.
-void add_vectors(vector_search& search, std::uint32_t c, std::uint32_t m,
-                 std::uint32_t unmet, std::uint32_t letters, uint128 weight) {
-  rule_drawer& d = search.d;
-  if (search.full || ++search.visits > most_visits) {
-    search.full = true;
-    return;
+// Adds a count vector, weighed by `weight`, to the table; false when the
+// table is full.
+bool add_vector(rule_drawer& d, const std::uint8_t* counts, uint128 weight) {
+  if (d.vector_count == most_count_vectors ||
+      (std::size_t{d.vector_count} + 1) * d.class_count > d.counts.size()) {
+    return false;
   }
-  if (d.rest_size[c][0] < m || (unmet & ~search.sets_from[c]) != 0) {
-    return;
+  d.weight_total += weight;
+  d.weights_so_far[d.vector_count] = d.weight_total;
+  for (std::uint32_t c = 0; c < d.class_count; ++c) {
+    d.counts[std::size_t{d.vector_count} * d.class_count + c] = counts[c];
   }
-  if (c == d.class_count) {
-    const uint128 vector_weight =
-        d.shape.letter_first ? weight * letters : weight;
-    if (vector_weight == 0) {
-      return;
-    }
-    if (d.vector_count == most_count_vectors ||
-        (std::size_t{d.vector_count} + 1) * d.class_count > d.counts.size()) {
-      search.full = true;
-      return;
-    }
-    d.weight_total += vector_weight;
-    d.weights_so_far[d.vector_count] = d.weight_total;
-    for (std::uint32_t i = 0; i < d.class_count; ++i) {
-      d.counts[std::size_t{d.vector_count} * d.class_count + i] =
-          search.counts[i];
-    }
-    ++d.vector_count;
-    return;
-  }
-  const std::uint32_t size = d.class_size[c];
-  for (std::uint32_t taken = 0; taken <= size && taken <= m; ++taken) {
-    search.counts[c] = static_cast<std::uint8_t>(taken);
-    add_vectors(search, c + 1, m - taken,
-                taken > 0 ? unmet & ~std::uint32_t{d.class_sets[c]} : unmet,
-                letters + (d.class_of_letters[c] ? taken : 0),
-                weight * binomial(size, taken));
-  }
+  ++d.vector_count;
+  return true;
 }
 
-// Fills the table of count vectors; false when it would not fit.
+// Fills the table with every count vector that gives the password's
+// length and hits every required set, each weighed by its binomials (and
+// with a letter first by its letters); false when it would not fit. Depth
+// first, class by class, without recursion: the classes may be as many as
+// the characters, and the program runs within a small stack.
 bool tabulate_vectors(rule_drawer& d) {
-  vector_search search{d};
+  // What the counts of the classes before c leave: characters to give,
+  // sets to hit, letters given, and the weight so far.
+  struct partial {
+    std::uint32_t left;
+    std::uint32_t unmet;
+    std::uint32_t letters;
+    uint128 weight;
+  };
+  std::array<partial, most_pool_characters + 1> before{};
+  std::array<std::uint8_t, most_pool_characters> counts{};
+  std::array<std::uint32_t, most_pool_characters + 1> sets_from{};
   for (std::uint32_t c = d.class_count; c-- > 0;) {
-    search.sets_from[c] = search.sets_from[c + 1] | d.class_sets[c];
+    sets_from[c] = sets_from[c + 1] | d.class_sets[c];
   }
   d.vector_count = 0;
   d.weight_total = 0;
-  add_vectors(search, 0, d.length, (1U << d.shape.required_count) - 1U, 0, 1);
-  return !search.full;
+  before[0] = {d.length, (1U << d.shape.required_count) - 1U, 0, 1};
+  std::uint64_t visits = 0;
+  // At class c, having come down to it (`entering`) or back up to try its
+  // next count.
+  std::uint32_t c = 0;
+  bool entering = true;
+  for (;;) {
+    if (++visits > most_visits) {
+      return false;
+    }
+    const partial& at = before[c];
+    bool descend = false;
+    if (entering) {
+      // Enough characters left in the later classes, and every set still
+      // to hit among them.
+      const bool possible =
+          d.rest_size[c][0] >= at.left && (at.unmet & ~sets_from[c]) == 0;
+      if (possible && c == d.class_count) {
+        const uint128 weight =
+            d.shape.letter_first ? at.weight * at.letters : at.weight;
+        if (weight != 0 && !add_vector(d, counts.data(), weight)) {
+          return false;
+        }
+      } else if (possible) {
+        counts[c] = 0;
+        descend = true;
+      }
+    } else {
+      ++counts[c];
+      descend = counts[c] <= d.class_size[c] && counts[c] <= at.left;
+    }
+    if (descend) {
+      const std::uint32_t taken = counts[c];
+      before[c + 1] = {
+          at.left - taken,
+          taken > 0 ? at.unmet & ~std::uint32_t{d.class_sets[c]} : at.unmet,
+          at.letters + (d.class_of_letters[c] ? taken : 0),
+          at.weight * binomial(d.class_size[c], taken)};
+      ++c;
+      entering = true;
+    } else if (c == 0) {
+      return true;
+    } else {
+      --c;  // back to the class before, to try its next count
+      entering = false;
+    }
+  }
 }
 
 // Makes the plans of every vector of the table, where they fit.
