@@ -16,7 +16,9 @@ constexpr std::uint64_t fullest_product = (std::uint64_t{1} << 32U) / 16U;
 constexpr std::uint64_t most_visits = std::uint64_t{1} << 20U;
 
 // A draw that keeps fewer than one in this many of what it draws would take
-// too long: no rule gives it, but the bound keeps every draw's time bounded.
+// too long. No rule is known to come near it (max-sequential: 1 keeps 2
+// of the 24 orders of abcd, and more of larger pools), but the bound keeps
+// every draw's time bounded whatever the rule.
 constexpr double least_acceptance = 1.0 / 4096.0;
 
 // Which of the required sets of `shape` hold c, as bits.
@@ -278,12 +280,13 @@ rule_problem prepare_drawer(rule_drawer& d, const parsed_rule& rule, int n,
       ratio_of(d.fitting, count_fitting(unlimited, n));
   d.vector_count = 0;
   d.weight_total = 0;
+  d.planned = false;
   const bool tabulated = method != draw_method::rejection &&
                          method != draw_method::class_by_class &&
                          tabulate_vectors(d);
   if (method == draw_method::fastest) {
     method = draw_method::rejection;
-    double least = cost_of(d, method, rejection_acceptance);
+    const double least = cost_of(d, method, rejection_acceptance);
     const draw_method composed =
         tabulated ? draw_method::composition : draw_method::class_by_class;
     if (cost_of(d, composed, composition_acceptance) < least) {

@@ -33,10 +33,10 @@ enum class draw_method : std::uint8_t {
   class_by_class,
 };
 
-// A class of the pool gives characters from this many at most...
+// The most characters a pool holds: printable ASCII without the space.
 inline constexpr std::size_t most_pool_characters = 94;
-// ...and a composition's table holds up to this many count vectors, in up
-// to this many bytes of counts.
+// A composition's table holds up to this many count vectors, in up to this
+// many bytes of counts.
 inline constexpr std::size_t most_count_vectors = 8192;
 inline constexpr std::size_t count_vector_bytes = 65536;
 // The plans of the vectors' draws, where they fit in this many bytes, and
@@ -45,9 +45,10 @@ inline constexpr std::size_t plan_bytes = 262144;
 inline constexpr std::size_t largest_plan = 2 + 7 * most_pool_characters;
 
 // What drawing passwords of one length to a rule needs, worked out once for
-// any number of them. It is large (about 250 KiB): keep it in static
-// storage, not on the stack. Drawing shuffles the pool, whose order then
-// tells what was drawn, so the pool is wiped when the value goes away.
+// any number of them. It is large (about 570 KiB, of which a draw touches
+// little): keep it in static storage, not on the stack. Drawing shuffles the
+// pool, whose order then tells what was drawn, so the pool is wiped when the
+// value goes away.
 struct rule_drawer {
   rule_drawer() = default;
   rule_drawer(const rule_drawer&) = delete;
