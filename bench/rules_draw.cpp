@@ -25,18 +25,26 @@ passmint::rule_drawer drawer;  // too large for the stack
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || sodium_init() < 0) {
+  char* length_end = nullptr;
+  char* count_end = nullptr;
+  const long length = argc == 4 ? std::strtol(argv[2], &length_end, 10) : 0;
+  const long count = argc == 4 ? std::strtol(argv[3], &count_end, 10) : 0;
+  if (argc != 4 || *length_end != '\0' || *count_end != '\0' || length < 4 ||
+      length > static_cast<long>(passmint::most_pool_characters) || count < 0 ||
+      sodium_init() < 0) {
     std::fputs("usage: passmint_rules_draw RULES LENGTH COUNT\n", stderr);
     return 2;
   }
   const std::string_view rules = argv[1];
-  const int length = std::atoi(argv[2]);
-  const long count = std::atol(argv[3]);
   passmint::keystream_generator generator{
       std::array<unsigned char, passmint::generator_key_size>{}};
   std::array<char, passmint::most_pool_characters> line{};
   if (rules == "-") {
-    passmint::password_pools pools(length);
+    if (length < passmint::min_length || length > passmint::max_length) {
+      std::fputs("passmint_rules_draw: the composer makes 6 to 50\n", stderr);
+      return 2;
+    }
+    passmint::password_pools pools(static_cast<int>(length));
     for (long i = 0; i < count; ++i) {
       passmint::compose_into(pools, line.data(), generator);
     }
@@ -44,7 +52,8 @@ int main(int argc, char** argv) {
     passmint::parsed_rule rule;
     passmint::rule_problem problem = passmint::parse_rule(rules, rule);
     if (problem.empty()) {
-      problem = passmint::prepare_drawer(drawer, rule, length);
+      problem =
+          passmint::prepare_drawer(drawer, rule, static_cast<int>(length));
     }
     if (!problem.empty()) {
       std::fprintf(stderr, "passmint_rules_draw: %.*s\n",
@@ -55,6 +64,6 @@ int main(int argc, char** argv) {
       passmint::draw_fitting(drawer, line.data(), generator);
     }
   }
-  std::printf("%.*s\n", length, line.data());
+  std::printf("%.*s\n", static_cast<int>(length), line.data());
   return 0;
 }

@@ -7,12 +7,6 @@
 #include "text/views.h"
 
 namespace passmint {
-namespace {
-
-// A text quoted in a problem is cut short after this many bytes.
-constexpr std::size_t longest_quoted = 40;
-
-}  // namespace
 
 void append(rule_problem& problem, std::string_view text) {
   const std::size_t room = problem.text.size() - problem.length;
@@ -33,7 +27,7 @@ void append_shown(rule_problem& problem, std::string_view text) {
     const std::size_t size =
         utf8_sequence_size(static_cast<unsigned char>(rest.front()));
     const std::string_view sequence = part_of(rest, 0, size > 0 ? size : 1);
-    if (at + sequence.size() > longest_quoted) {
+    if (at + sequence.size() > longest_shown) {
       break;
     }
     const bool printable =

@@ -83,8 +83,10 @@ inline constexpr char_set letter_characters =
 // The most different sets a rule may require, as written (identical ones
 // count once).
 inline constexpr std::size_t most_written_requirements = 32;
-// A required set's text as the rule writes it is kept up to this size.
-inline constexpr std::size_t requirement_text_size = 48;
+// A text quoted in a problem is cut short after this many bytes, and "..."
+// follows; a required set's text is kept as a problem would show it.
+inline constexpr std::size_t longest_shown = 40;
+inline constexpr std::size_t requirement_text_size = longest_shown + 3;
 
 // One `required` property: a password holds at least one of `characters`.
 struct requirement {

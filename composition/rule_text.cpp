@@ -291,7 +291,6 @@ bool add_requirement(rule_reader& r, std::size_t value_start,
   }
   requirement& added = rule.required[rule.required_count++];
   added.characters = usable;
-  static_assert(rule_problem_size >= requirement_text_size);
   std::memcpy(added.written.data(), shown.text.data(), shown.length);
   added.written_length = shown.length;
   return true;
