@@ -158,10 +158,10 @@ void classify_long_line(benchmark::State& state, std::string_view unit) {
     std::string_view rest = line;
     while (!rest.empty()) {
       const std::string_view piece = rest.substr(0, console_buffer_size);
-      feed(reader, piece);
+      read_more(reader, piece);
       rest.remove_prefix(piece.size());
     }
-    benchmark::DoNotOptimize(finish(reader));
+    benchmark::DoNotOptimize(number_so_far(reader));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));

@@ -51,7 +51,7 @@ PASSMINT_CLEARS_REGISTERS void write_passphrase(
 outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
                                   unsigned seconds) {
   const failure cause = copy_to_clipboard(secret, seconds);
-  if (!cause.what.empty()) {
+  if (failed(cause)) {
     return {run_end::failed, cause};
   }
   std::array<char, 96> line{};
@@ -69,7 +69,7 @@ outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
 }
 
 // How the command ends once everything is written.
-outcome finish(output_channel& out) {
+outcome end_command(output_channel& out) {
   if (flush(out)) {
     return {};
   }
@@ -94,7 +94,7 @@ outcome write_passwords(const command_request& request, output_channel& out,
     queue_written(out, written);
     made += written / line_size;
   }
-  return finish(out);
+  return end_command(out);
 }
 
 outcome write_passphrases(const command_request& request, output_channel& out,
@@ -102,7 +102,7 @@ outcome write_passphrases(const command_request& request, output_channel& out,
   for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
     write_passphrase(request.passphrase, out, generator);
   }
-  return finish(out);
+  return end_command(out);
 }
 
 PASSMINT_CLEARS_REGISTERS outcome copy_secret(const command_request& request,
@@ -143,7 +143,7 @@ void report_strength(const command_request& request) {
 
 outcome write_help(output_channel& out) {
   write_lines(out, help_text);
-  return finish(out);
+  return end_command(out);
 }
 
 outcome write_version(output_channel& out) {
@@ -154,7 +154,7 @@ outcome write_version(output_channel& out) {
   write_text(out, utf8proc_library_version());
   write_text(out, ", Unicode ");
   write_line(out, unicode_version());
-  return finish(out);
+  return end_command(out);
 }
 
 }  // namespace passmint

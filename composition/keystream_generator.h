@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "system/system.h"
+#include "system/outcome.h"
 
 namespace passmint {
 
@@ -19,10 +19,10 @@ inline constexpr std::size_t generator_key_size = 32;
 struct keystream_generator;
 
 // Replaces the generator's key and words with its next keystream block.
-void refill(keystream_generator& generator);
+void make_next_block(keystream_generator& generator);
 
 // A cryptographically secure generator of uniform 32-bit words: the ChaCha20
-// keystream under a 256-bit key, made a block at a time. Every refill
+// keystream under a 256-bit key, made a block at a time. Every block
 // replaces the key with the first bytes of its own block and wipes them
 // there, and each word is zeroed as it is handed out, so a later look at
 // memory reveals nothing that was drawn before (fast key erasure, as in
@@ -34,7 +34,7 @@ void refill(keystream_generator& generator);
 // itself when it goes away.
 struct keystream_generator {
   using result_type = std::uint32_t;
-  // Words of keystream a refill makes, the next key's among them: whole
+  // Words of keystream a block holds, the next key's among them: whole
   // 64-byte ChaCha20 blocks.
   static constexpr std::size_t block_words = 256;
 
@@ -51,7 +51,7 @@ struct keystream_generator {
   }
   result_type operator()() {
     if (next == block.size()) {
-      refill(*this);
+      make_next_block(*this);
     }
     const result_type word = block[next];
     block[next++] = 0;
@@ -62,7 +62,7 @@ struct keystream_generator {
   // The keystream block: the next key's place, wiped, then the words, each
   // zeroed once drawn.
   std::array<result_type, block_words> block{};
-  std::size_t next = block_words;  // all words drawn: refill first
+  std::size_t next = block_words;  // all words drawn: a block first
 };
 
 // Keys `generator` with 256 bits from the operating system's entropy source.

@@ -120,12 +120,13 @@ failure read_failure(const line_reader& in);
 // set, and `in.failed` from then on) when reading failed.
 read_status refill(line_reader& in, output_channel& out);
 
-// Reads one line and hands its bytes, in pieces, to `feed(answer, bytes)`.
+// Reads one line and hands its bytes, in pieces, to `take_piece(bytes)`.
 // The line ends at LF, and a CR just before that LF belongs to the line end;
 // a last line without a line end is still a line. Returns ended only when
 // input ends before any byte of a new line.
-template <typename Answer>
-read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
+template <typename Take>
+read_status read_line(line_reader& in, output_channel& out,
+                      const Take& take_piece) {
   constexpr std::string_view held_return = "\r";
   bool started = false;
   for (;;) {
@@ -138,7 +139,7 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
       if (status == read_status::ended) {
         if (in.held_carriage_return) {
           in.held_carriage_return = false;
-          feed(answer, held_return);
+          take_piece(held_return);
         }
         return started ? read_status::line : read_status::ended;
       }
@@ -155,14 +156,14 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
     if (in.held_carriage_return) {
       in.held_carriage_return = false;
       if (!piece.empty() || line_end == nullptr) {
-        feed(answer, held_return);
+        take_piece(held_return);
       }
     }
     if (!piece.empty() && piece.back() == '\r') {
       piece.remove_suffix(1);
       in.held_carriage_return = line_end == nullptr;
     }
-    feed(answer, piece);
+    take_piece(piece);
     if (line_end != nullptr) {
       return read_status::line;
     }

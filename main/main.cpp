@@ -39,8 +39,6 @@ constinit output_pages output_fallback;
 constinit line_reader in;
 constinit command_request request;
 
-bool failed(const failure& cause) { return !cause.what.empty(); }
-
 // Where the output buffer of the run that `request` asks for lives. One
 // password, or the dialogue's, which writes each password out as it shows
 // it, is in the buffer no longer than on the stack where it was composed:

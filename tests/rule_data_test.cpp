@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 // Every entry of Apple's list of sites' password rules, where the tree
-// finds the list (../shared/data beside the project, or where the build
-// was told; skipped otherwise): each rule parses, and passwords drawn at
-// its shortest, default and longest lengths fit it, as the tests' own
-// reading of the rule has it.
+// finds the list (in ../shared/data beside the project, or where
+// PASSMINT_SHARED_DATA_DIR says; skipped otherwise): each rule parses, and
+// passwords drawn at its shortest, default and longest lengths fit it, as
+// the tests' own reading of the rule has it.
 
 #include <gtest/gtest.h>
 
@@ -110,10 +110,11 @@ std::optional<std::vector<std::pair<std::string, std::string>>> read_list(
 }
 
 TEST(SiteRulesData, EveryEntryParsesAndItsPasswordsFit) {
-  std::ifstream file(PASSMINT_PASSWORD_RULES_PATH, std::ios::binary);
+  const std::string path =
+      std::string(PASSMINT_SHARED_DATA_DIR) + "/password-rules.json";
+  std::ifstream file(path, std::ios::binary);
   if (!file) {
-    GTEST_SKIP() << "no list of sites' rules at "
-                 << PASSMINT_PASSWORD_RULES_PATH;
+    GTEST_SKIP() << "no list of sites' rules at " << path;
   }
   std::stringstream text;
   text << file.rdbuf();

@@ -11,7 +11,7 @@
 
 #include "composition/passphrase.h"
 #include "composition/password.h"
-#include "composition/strength_table.h"
+#include "tools/strength_table.h"
 
 namespace passmint {
 namespace {

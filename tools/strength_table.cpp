@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "composition/strength_table.h"
+#include "tools/strength_table.h"
 
 #include <array>
 #include <cstdio>
