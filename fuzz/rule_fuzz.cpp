@@ -65,6 +65,8 @@ constexpr std::array drawer_problem_forms{
     std::string_view("no password of * characters fits the rules*"),
     std::string_view("the rules require * sets of characters that hold no "
                      "other, and passmint fits at most 8"),
+    std::string_view("* too few of the passwords drawn to find one in good "
+                     "time"),
 };
 
 // Whether `text` matches `form`, whose '*' match any text.
