@@ -15,6 +15,8 @@
 #include "composition/keystream_generator.h"
 #include "composition/length.h"
 #include "composition/password.h"
+#include "composition/rule_draw.h"
+#include "composition/rule_text.h"
 #include "composition/uniform_index.h"
 #include "composition/word_list_reader.h"
 #include "dialogue/dialogue.h"
@@ -289,6 +291,83 @@ void passphrase_stream(benchmark::State& state, bool user_list) {
 }
 BENCHMARK_CAPTURE(passphrase_stream, built_in_list, false);
 BENCHMARK_CAPTURE(passphrase_stream, user_list, true);
+
+// The default composer's stream at 16 characters, as `passmint -n COUNT
+// 16` composes it (pools set up once), without the writes: what a stream
+// fitted to a rule is set against.
+void compose_into_16(benchmark::State& state) {
+  password_pools pools(16);
+  std::array<char, max_length> line{};
+  for (auto _ : state) {
+    compose_into(pools, line.data(), *system_generator);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(compose_into_16);
+
+// The rule of the list's hardest entry, ubisoft.com, whose draws fit only
+// 18 % of the time: passwords of 16 characters drawn in a stream from a
+// drawer prepared once, as the command would.
+constexpr std::string_view hardest_site_rules =
+    "minlength: 8; maxlength: 16; required: lower; required: upper; "
+    "required: digit; required: [-]; required: [!@#$%^&*()+];";
+
+void rules_stream(benchmark::State& state, std::string_view text, int n,
+                  draw_method method) {
+  static rule_drawer drawer;  // too large for the stack
+  parsed_rule rule;
+  if (!parse_rule(text, rule).empty() ||
+      !prepare_drawer(drawer, rule, n, method).empty()) {
+    state.SkipWithError("the rule does not serve");
+    return;
+  }
+  std::array<char, most_pool_characters> line{};
+  for (auto _ : state) {
+    draw_fitting(drawer, line.data(), *system_generator);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.counters["acceptance"] = drawer.acceptance;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(rules_stream, hardest_site_fastest, hardest_site_rules, 16,
+                  draw_method::fastest);
+BENCHMARK_CAPTURE(rules_stream, hardest_site_rejection, hardest_site_rules, 16,
+                  draw_method::rejection);
+BENCHMARK_CAPTURE(rules_stream, hardest_site_class_by_class, hardest_site_rules,
+                  16, draw_method::class_by_class);
+BENCHMARK_CAPTURE(rules_stream, no_symbols_20, no_symbols_rules, 20,
+                  draw_method::fastest);
+
+// A user's rule that rejection would fit once in about 10^9 draws: the
+// first password of a run, from the rule's text to the password, parsing,
+// counting and preparing included.
+void rules_first_password(benchmark::State& state, std::string_view text,
+                          int n) {
+  static rule_drawer drawer;
+  std::array<char, most_pool_characters> line{};
+  for (auto _ : state) {
+    parsed_rule rule;
+    if (!parse_rule(text, rule).empty() ||
+        !prepare_drawer(drawer, rule, n).empty()) {
+      state.SkipWithError("the rule does not serve");
+      return;
+    }
+    draw_fitting(drawer, line.data(), *system_generator);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(rules_first_password, six_single_characters,
+                  "required: [a]; required: [b]; required: [c]; "
+                  "required: [d]; required: [e]; required: [f]; "
+                  "allowed: ascii-printable",
+                  6);
+BENCHMARK_CAPTURE(rules_first_password, hardest_site, hardest_site_rules, 16);
+BENCHMARK_CAPTURE(rules_first_password, sequences_at_64,
+                  "max-consecutive: 2; required: lower; required: upper; "
+                  "required: digit; required: special",
+                  64);
 
 }  // namespace
 }  // namespace passmint
