@@ -20,6 +20,7 @@ separator_problem check_separator(std::string_view separator) {
 
 passphrase_plan::passphrase_plan(const passphrase_settings& settings)
     : list(words_of(settings)),
+      fitting(settings.fitting),
       words(static_cast<std::uint32_t>(settings.words)),
       with_digit(settings.with_digit),
       separator{},
@@ -45,6 +46,42 @@ passphrase_plan::passphrase_plan(const passphrase_settings& settings)
     ++indices_per_word;
   }
   batch = batch_of<32>(product);
+}
+
+namespace {
+
+// The characters of a passphrase of `settings` that are not its words':
+// the separators and the digit.
+std::size_t joining_characters(const passphrase_settings& settings) {
+  return static_cast<std::size_t>(settings.words - 1) *
+             settings.separator.size() +
+         (settings.with_digit ? 1 : 0);
+}
+
+}  // namespace
+
+std::size_t shortest_passphrase(const passphrase_settings& settings) {
+  return shortest_words(words_of(settings),
+                        static_cast<std::uint32_t>(settings.words)) +
+         joining_characters(settings);
+}
+
+passphrase_fit fit_passphrases(const passphrase_settings& settings,
+                               std::size_t max_length) {
+  passphrase_fit fit;
+  fit.shortest = shortest_passphrase(settings);
+  if (max_length < fit.shortest) {
+    fit.problem = length_table_problem::none_fits;
+    return fit;
+  }
+  // No passphrase's words take more than this, whatever the limit.
+  constexpr std::size_t most_characters = max_words * longest_word_size;
+  const std::size_t budget =
+      std::min(max_length - joining_characters(settings), most_characters);
+  fit.table = make_length_table(
+      words_of(settings), static_cast<std::uint32_t>(settings.words),
+      static_cast<std::uint32_t>(budget), fit.problem);
+  return fit;
 }
 
 passphrase_plan::~passphrase_plan() {
