@@ -161,15 +161,37 @@ PASSMINT_CLEARS_REGISTERS outcome copy_secret(const command_request& request,
 void report_strength(const command_request& request) {
   const bool words = request.action == command_action::passphrases;
   const passphrase_settings& passphrase = request.passphrase;
-  std::array<char, 64> line{};
-  const int size = std::snprintf(
-      line.data(), line.size(), "%d %s: %.1f bits%.*s",
-      words ? passphrase.words : request.length, words ? "words" : "characters",
-      words ? passphrase_bits(passphrase.words, passphrase.with_digit,
-                              words_of(passphrase).count)
-            : password_bits(request.length, request.rules.pools,
-                            request.rules.letter_first),
-      static_cast<int>(console_line_end().size()), console_line_end().data());
+  std::array<char, 128> line{};
+  int size = 0;
+  if (!words) {
+    size = std::snprintf(line.data(), line.size(),
+                         "%d characters: %.1f bits%.*s", request.length,
+                         password_bits(request.length, request.rules.pools,
+                                       request.rules.letter_first),
+                         static_cast<int>(console_line_end().size()),
+                         console_line_end().data());
+  } else {
+    // "6 words", from a list of how many, of at most how many characters.
+    std::array<char, 32> from{};
+    if (passphrase.list != nullptr) {
+      std::snprintf(from.data(), from.size(), " from a list of %u",
+                    static_cast<unsigned>(passphrase.list->count));
+    }
+    std::array<char, 48> within{};
+    if (request.max_length != 0) {
+      std::snprintf(within.data(), within.size(), ", at most %zu characters",
+                    request.max_length);
+    }
+    size = std::snprintf(
+        line.data(), line.size(), "%d words%s%s: %.1f bits%.*s",
+        passphrase.words, from.data(), within.data(),
+        passphrase.fitting != nullptr
+            ? fitting_passphrase_bits(*passphrase.fitting,
+                                      passphrase.with_digit)
+            : passphrase_bits(passphrase.words, passphrase.with_digit,
+                              words_of(passphrase).count),
+        static_cast<int>(console_line_end().size()), console_line_end().data());
+  }
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;
     write_output(standard_error, line.data(), static_cast<std::size_t>(size),

@@ -24,10 +24,11 @@ constexpr std::string_view help_start =
 
 constexpr std::string_view help_end =
     "\n"
-    "LENGTH, COUNT and WORDS may be written with digits of any script.\n"
+    "LENGTH, COUNT, WORDS and MAX may be written with digits of any script.\n"
     "\n"
     "Exit status: 0 on success, 1 when the entropy source, standard input\n"
-    "or standard output fails, 2 for a usage error.\n"
+    "or standard output fails or FILE cannot be read, 2 for a usage error\n"
+    "(a list that cannot make sound passphrases among them).\n"
     "Manual: man passmint (Windows: windows.md beside passmint.exe).\n";
 
 // Where an option's description starts; a longer heading has it start on

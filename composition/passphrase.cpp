@@ -32,8 +32,7 @@ passphrase_plan::passphrase_plan(const passphrase_settings& settings)
       digit_draw(0) {
   std::copy(settings.separator.begin(), settings.separator.end(),
             separator.begin());
-  longest = words * std::size_t{list.longest} + (words - 1) * separator_length +
-            (with_digit ? 1 : 0);
+  longest = longest_passphrase(settings);
   // As many indices go into a word as keep the product of their bounds
   // within 1/16 of the words' range, so that fewer than one word in 16 is
   // drawn again: two of the built-in list's, or three of a list of up to
@@ -59,6 +58,11 @@ std::size_t joining_characters(const passphrase_settings& settings) {
 }
 
 }  // namespace
+
+std::size_t longest_passphrase(const passphrase_settings& settings) {
+  return static_cast<std::size_t>(settings.words) * words_of(settings).longest +
+         joining_characters(settings);
+}
 
 std::size_t shortest_passphrase(const passphrase_settings& settings) {
   return shortest_words(words_of(settings),

@@ -68,6 +68,10 @@ inline word_list words_of(const passphrase_settings& settings) {
                                   : built_in_words(settings.capitalize);
 }
 
+// The bytes of the longest passphrase of `settings`, at most
+// max_passphrase_length.
+std::size_t longest_passphrase(const passphrase_settings& settings);
+
 // The characters (code points) of the shortest passphrase of `settings`:
 // its shortest words, the separators and the digit.
 std::size_t shortest_passphrase(const passphrase_settings& settings);

@@ -14,6 +14,7 @@
 #include "clipboard/clipboard.h"
 #include "command/command.h"
 #include "command/command_line.h"
+#include "command/passphrase_words.h"
 #include "composition/keystream_generator.h"
 #include "composition/passphrase.h"
 #include "dialogue/dialogue.h"
@@ -38,6 +39,10 @@ struct alignas(page_size) generator_page {
       output;
 };
 static_assert(sizeof(generator_page) == page_size);
+// The generator's page holds the line of any passphrase, with room for its
+// last word's move, and so does any number of whole pages.
+static_assert(max_passphrase_length + word_read_width + 2 <=
+              sizeof(generator_page::output));
 struct alignas(page_size) stream_pages {
   std::array<char, console_buffer_size> output;
 };
@@ -60,10 +65,13 @@ std::span<char> output_buffer_for(const command_request& asked,
   const bool streams = (asked.action == command_action::passwords ||
                         asked.action == command_action::passphrases) &&
                        asked.copy_seconds == 0;
-  const std::size_t line = (asked.action == command_action::passphrases
-                                ? max_passphrase_length
-                                : static_cast<std::size_t>(asked.length)) +
-                           console_line_end().size();
+  // A passphrase's line: its longest with the list its words come from,
+  // and what its last word's move may write past it.
+  const std::size_t line =
+      (asked.action == command_action::passphrases
+           ? longest_passphrase(asked.passphrase) + word_read_width
+           : static_cast<std::size_t>(asked.length)) +
+      console_line_end().size();
   const std::uint64_t lines =
       asked.count < console_buffer_size ? asked.count : console_buffer_size;
   if (!streams || lines * line <= page.output.size()) {
@@ -133,6 +141,12 @@ outcome run(int argc, char** argv) {
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {
     return {run_end::usage_error, {problem}};
+  }
+  if (request.action == command_action::passphrases) {
+    if (const outcome readied = ready_passphrases(request);
+        readied.end != run_end::succeeded) {
+      return readied;
+    }
   }
   open_writer(out, standard_output, output_buffer_for(request, secrets));
   lock_stack_window();
