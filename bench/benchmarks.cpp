@@ -292,6 +292,39 @@ void passphrase_stream(benchmark::State& state, bool user_list) {
 BENCHMARK_CAPTURE(passphrase_stream, built_in_list, false);
 BENCHMARK_CAPTURE(passphrase_stream, user_list, true);
 
+// The command's stream of four-word passphrases of the built-in list, as
+// `passmint -w 4 -n COUNT` and `passmint -w 4 --max-length=20 -n COUNT`
+// write them, per passphrase: what drawing only those that fit costs, by
+// their words' lengths, against drawing any.
+void passphrase_stream_within(benchmark::State& state, std::size_t max_length) {
+  constexpr std::uint64_t passphrases = 1000;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  command_request request;
+  request.action = command_action::passphrases;
+  request.passphrase = {4};
+  request.count = passphrases;
+  if (max_length != 0) {
+    request.max_length = max_length;
+    request.passphrase.fitting =
+        fit_passphrases(request.passphrase, max_length).table;
+  }
+  const auto out = std::make_unique<output_channel>();
+  open_writer(*out, null_fd);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        write_passphrases(request, *out, *system_generator));
+  }
+  close(null_fd);
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(passphrases));
+}
+BENCHMARK_CAPTURE(passphrase_stream_within, any_length, 0);
+BENCHMARK_CAPTURE(passphrase_stream_within, at_most_20, 20);
+
 // The default composer's stream at 16 characters, as `passmint -n COUNT
 // 16` composes it (pools set up once), without the writes: what a stream
 // fitted to a rule is set against.

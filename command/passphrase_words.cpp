@@ -16,7 +16,7 @@ namespace {
 // The list's file, and a byte more than a list may be, which tells a
 // larger file apart; the list read from it.
 std::array<char, max_word_list_size + 1> list_file;
-word_list_reading reading;
+constinit word_list_reading reading{};
 
 // The name of a file that cannot be read and what could not be done, for
 // the failure to show.

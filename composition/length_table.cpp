@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "system/secret_memory.h"
+
 namespace passmint {
 namespace {
 
@@ -25,7 +27,9 @@ constexpr auto placements = [] {
 // A state's running totals keep this many bits at the top of its total.
 constexpr std::size_t top_width = 31;
 
-length_table table;
+// Constant-initialized, so that it lies in untouched zero pages until a run
+// makes a table.
+constinit length_table table{};
 
 // The words of class j and the longer ones.
 std::uint32_t words_from(const length_table& t, std::uint32_t j) {
@@ -192,6 +196,106 @@ void count_state(length_table& t, std::uint32_t j, std::uint32_t m,
   first_top += state.ways;
 }
 
+// Adds the mix that the classes before `j` make with the counts in
+// `taken`, and `left` words from class j and the longer ones, which fit
+// whatever they are; false when the table has no room for it.
+bool add_mix(length_table& t,
+             const std::array<std::uint32_t, most_length_classes>& taken,
+             std::uint32_t j, std::uint32_t left) {
+  if (t.mix_count == most_mixes) {
+    return false;
+  }
+  length_mix& mix = t.mixes[t.mix_count];
+  wide_count sequences_of_mix = wide_of(1);
+  std::uint32_t placed = 0;
+  std::uint32_t places = t.words;
+  for (std::uint32_t c = 0; c <= j && c < t.class_count; ++c) {
+    const std::uint32_t k = c < j ? taken[c] : left;
+    const std::uint32_t size =
+        c < j ? t.classes[c].words : t.list.count - t.classes[c].first;
+    // k of the places left, and k of the words in order.
+    sequences_of_mix = product_of(sequences_of_mix, ordered_choices(size, k));
+    multiply_by(sequences_of_mix, placements[places][k]);
+    places -= k;
+    for (std::uint32_t i = size - k; i < size; ++i) {
+      mix.firsts[placed] = t.classes[c].first;
+      mix.bounds[placed++] = i + 1;
+    }
+  }
+  t.mix_totals[t.mix_count] =
+      t.mix_count > 0 ? t.mix_totals[t.mix_count - 1] : wide_count{};
+  add_to(t.mix_totals[t.mix_count], sequences_of_mix);
+  ++t.mix_count;
+  return true;
+}
+
+// Lists every mix, as the walk of draw_class_by_class would take them,
+// class by class, without recursion; none when there are more than
+// most_mixes.
+void tabulate_mixes(length_table& t) {
+  t.mix_count = 0;
+  std::array<std::uint32_t, most_length_classes> taken{};
+  // What the classes before j leave: words and characters.
+  std::array<std::uint32_t, most_length_classes + 1> left{};
+  std::array<std::uint32_t, most_length_classes + 1> characters{};
+  std::array<std::uint32_t, most_length_classes> most_taken{};
+  left[0] = t.words;
+  characters[0] = t.budget;
+  std::uint32_t j = 0;
+  bool entering = true;
+  for (;;) {
+    bool descend = false;
+    if (entering) {
+      if (left[j] == 0 || characters[j] >= t.all_fit_from[left[j]]) {
+        if (!add_mix(t, taken, j, left[j])) {
+          t.mix_count = 0;
+          return;
+        }
+      } else {
+        const state_window& window = t.windows[j][left[j]];
+        const length_state& state =
+            t.states[window.first + characters[j] - window.lowest];
+        taken[j] = state.least;
+        most_taken[j] = state.least + state.ways - 1U;
+        descend = true;
+      }
+    } else if (taken[j] < most_taken[j]) {
+      ++taken[j];
+      descend = true;
+    }
+    if (descend) {
+      left[j + 1] = left[j] - taken[j];
+      characters[j + 1] = characters[j] - taken[j] * t.classes[j].characters;
+      ++j;
+      entering = true;
+    } else if (j == 0) {
+      break;
+    } else {
+      --j;
+      entering = false;
+    }
+  }
+  const std::size_t length = bit_length(t.mix_totals[t.mix_count - 1]);
+  t.mix_shift =
+      static_cast<std::uint16_t>(length > top_width ? length - top_width : 0);
+  for (std::uint32_t i = 0; i < t.mix_count; ++i) {
+    t.mix_tops[i] = top_at(t.mix_totals[i], t.mix_shift);
+  }
+}
+
+// top * 2^shift + low, for the low bits below 2^shift.
+wide_count joined(std::uint32_t top, std::uint32_t shift,
+                  const wide_count& low) {
+  wide_count number = low;
+  const std::size_t limb = shift / limb_bits;
+  const std::size_t offset = shift % limb_bits;
+  number.limbs[limb] |= std::uint64_t{top} << offset;
+  if (offset > limb_bits - 32 && limb + 1 < wide_limbs) {
+    number.limbs[limb + 1] |= std::uint64_t{top} >> (limb_bits - offset);
+  }
+  return number;
+}
+
 }  // namespace
 
 std::uint32_t shortest_words(const word_list& list, std::uint32_t words) {
@@ -207,7 +311,8 @@ std::uint32_t shortest_words(const word_list& list, std::uint32_t words) {
 
 const length_table* make_length_table(const word_list& list,
                                       std::uint32_t words, std::uint32_t budget,
-                                      length_table_problem& problem) {
+                                      length_table_problem& problem,
+                                      bool mixes) {
   problem = length_table_problem::none;
   if (shortest_words(list, words) > budget) {
     problem = length_table_problem::none_fits;
@@ -241,6 +346,10 @@ const length_table* make_length_table(const word_list& list,
     }
   }
   t.count = sequences(t, 0, words, t.budget);
+  t.mix_count = 0;
+  if (mixes) {
+    tabulate_mixes(t);
+  }
   return &t;
 }
 
@@ -250,14 +359,7 @@ std::uint32_t settle_way(const length_table& t, std::uint32_t j,
   const state_window& window = t.windows[j][left];
   const length_state& state =
       t.states[window.first + characters - window.lowest];
-  // top * 2^shift + low.
-  wide_count drawn = low;
-  const std::size_t limb = state.shift / limb_bits;
-  const std::size_t offset = state.shift % limb_bits;
-  drawn.limbs[limb] |= std::uint64_t{top} << offset;
-  if (offset > limb_bits - 32 && limb + 1 < wide_limbs) {
-    drawn.limbs[limb + 1] |= std::uint64_t{top} >> (limb_bits - offset);
-  }
+  wide_count drawn = joined(top, state.shift, low);
   wide_count total{};
   std::uint32_t way = 0;
   for (; way < state.ways; ++way) {
@@ -268,6 +370,17 @@ std::uint32_t settle_way(const length_table& t, std::uint32_t j,
   }
   wipe_memory(&drawn, sizeof drawn);
   return way;
+}
+
+std::uint32_t settle_mix(const length_table& t, std::uint32_t top,
+                         const wide_count& low) {
+  wide_count drawn = joined(top, t.mix_shift, low);
+  std::uint32_t mix = 0;
+  while (mix < t.mix_count && !is_below(drawn, t.mix_totals[mix])) {
+    ++mix;
+  }
+  wipe_memory(&drawn, sizeof drawn);
+  return mix;
 }
 
 }  // namespace passmint

@@ -4,7 +4,8 @@
 
 // Sequences of distinct words whose characters add up to at most a budget
 // (--max-length, less the separators and the digit): how many there are,
-// exactly, and how to draw one of them, each equally likely.
+// exactly, and the table a draw of one of them, each equally likely, goes
+// by (length_draw.h).
 //
 // A sequence of m distinct words is counted by its words' lengths. The
 // words of one length c, n_c of them, form a class; the classes are taken
@@ -20,19 +21,16 @@
 // longest words' characters or more everything does (f is the number of
 // ordered choices of m of the words left). The table holds f for the
 // states between, with, for each, the share of each k as the top 31 bits of
-// its running total; a draw walks the classes, takes k words of each in
-// proportion, picks them uniformly and shuffles the whole: every fitting
-// sequence equally likely.
+// its running total. Where the sequences come in few mixes of lengths (how
+// many words of each), it also holds every mix and its share, so that a
+// draw takes one at once instead of class by class.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 
-#include "composition/uniform_index.h"
 #include "composition/wide_count.h"
 #include "composition/word_list.h"
-#include "system/secret_memory.h"
 
 namespace passmint {
 
@@ -47,6 +45,11 @@ inline constexpr std::uint32_t most_length_classes = longest_word_size;
 // words within 200 characters, and more than the table holds within 400.
 inline constexpr std::uint32_t most_length_states = std::uint32_t{1} << 16U;
 inline constexpr std::uint32_t most_length_ways = std::uint32_t{1} << 20U;
+
+// The most mixes a table lists; with more, a draw goes class by class.
+// Four words of the built-in list within 20 characters come in 18; ten
+// within 69, more.
+inline constexpr std::uint32_t most_mixes = 1024;
 
 // The words of one length, which the list holds side by side.
 struct length_class {
@@ -75,6 +78,14 @@ struct state_window {
   std::uint32_t beyond;
 };
 
+// A mix: for each word, the first index of the class it is drawn from and
+// the bound of its draw in Floyd's way of picking k distinct words of n
+// (k draws, below n - k + 1 up to n), the words of each class together.
+struct length_mix {
+  std::array<std::uint32_t, most_fitted_words> firsts;
+  std::array<std::uint32_t, most_fitted_words> bounds;
+};
+
 struct length_table {
   word_list list;
   std::uint32_t words;
@@ -100,6 +111,13 @@ struct length_table {
   std::array<wide_count, most_length_states> state_counts;  // f, exactly
   std::array<std::uint32_t, most_length_ways> tops;
   wide_count count;  // the sequences that fit
+  // The mixes, none when there are too many: their running totals, exactly
+  // and as tops at mix_shift, in the order of the mixes.
+  std::uint32_t mix_count;
+  std::uint16_t mix_shift;
+  std::array<length_mix, most_mixes> mixes;
+  std::array<wide_count, most_mixes> mix_totals;
+  std::array<std::uint32_t, most_mixes> mix_tops;
 };
 
 // Why no table can be made.
@@ -115,137 +133,27 @@ std::uint32_t shortest_words(const word_list& list, std::uint32_t words);
 
 // Makes the table of sequences of `words` distinct words of `list`, at most
 // most_fitted_words of them and no more than the list holds, within
-// `budget` characters. The table lives in static storage until the next
-// call; null, with `problem` set, when there is none. Nothing in it is a
-// secret: it follows from the list and the numbers alone.
+// `budget` characters, with its mixes if they are few and `mixes` allows
+// (the tests draw both ways). The table lives in static storage until the
+// next call; null, with `problem` set, when there is none. Nothing in it is
+// a secret: it follows from the list and the numbers alone.
 const length_table* make_length_table(const word_list& list,
                                       std::uint32_t words, std::uint32_t budget,
-                                      length_table_problem& problem);
+                                      length_table_problem& problem,
+                                      bool mixes = true);
 
-// Fills picked[0 .. table.words) with the indices of a sequence of distinct
-// words of table.list within table.budget characters, drawn with
-// `generator`, whose words are 32 bits: every such sequence equally likely.
-template <std::uniform_random_bit_generator G>
-void draw_fitting_words(const length_table& table, std::uint32_t* picked,
-                        G& generator);
-
-// --- implementation ---
-
-// Which way of `state`, of class `j` with `left` words and `characters`
-// left, the number t * 2^shift + low falls in, exactly: the first whose
-// running total exceeds it, or state.ways when none does. For a draw whose
-// top t equals a running total's top.
+// Which way of the state of class `j` with `left` words and `characters`
+// left the number t * 2^shift + low falls in, exactly: the first whose
+// running total exceeds it, or the state's count of ways when none does.
+// For a draw whose top t equals a way's top (length_draw.h).
 std::uint32_t settle_way(const length_table& table, std::uint32_t j,
                          std::uint32_t left, std::uint32_t characters,
                          std::uint32_t t, const wide_count& low);
 
-namespace length_drawing {
-
-// Puts `k` distinct indices from first up to first + n at `out`, each set
-// of them equally likely (Floyd's algorithm: k draws, none rejected).
-template <std::uniform_random_bit_generator G>
-void draw_distinct(std::uint32_t* out, std::uint32_t first, std::uint32_t n,
-                   std::uint32_t k, G& generator) {
-  std::uint32_t drawn = 0;
-  for (std::uint32_t i = n - k; i < n; ++i) {
-    std::uint32_t pick = first + uniform_index(generator, i + 1);
-    for (std::uint32_t d = 0; d < drawn; ++d) {
-      pick = out[d] == pick ? first + i : pick;
-    }
-    out[drawn++] = pick;
-  }
-}
-
-// The number of the class's words that `state` takes, in proportion to
-// the sequences each number leaves.
-template <std::uniform_random_bit_generator G>
-std::uint32_t draw_way(const length_table& table, const length_state& state,
-                       std::uint32_t j, std::uint32_t left,
-                       std::uint32_t characters, G& generator) {
-  constexpr std::uint32_t limb_bits = 64;
-  const std::uint32_t* const tops = table.tops.data() + state.first_top;
-  const std::uint32_t last = tops[state.ways - 1];
-  if (state.shift == 0) {
-    // The running totals themselves: the first beyond a number below the
-    // total.
-    const std::uint32_t drawn = uniform_index(generator, last);
-    std::uint32_t way = 0;
-    while (tops[way] <= drawn) {
-      ++way;
-    }
-    return way;
-  }
-  // The top of a number below (last + 1) * 2^shift, past the total by less
-  // than 2^shift: a way is settled by it unless it equals the way's top,
-  // once in some 2^30 draws, when the bits below settle it exactly. A number
-  // past the total is drawn again.
-  for (;;) {
-    const std::uint32_t t = uniform_index(generator, last + 1);
-    std::uint32_t way = 0;
-    while (tops[way] < t) {
-      ++way;
-    }
-    if (tops[way] > t) {
-      return way;
-    }
-    wide_count low{};
-    for (std::uint32_t bit = 0; bit < state.shift; bit += 32) {
-      low.limbs[bit / limb_bits] |= std::uint64_t{generator() - G::min()}
-                                    << (bit % limb_bits);
-    }
-    const std::uint32_t past = state.shift % limb_bits;
-    if (past != 0) {
-      low.limbs[state.shift / limb_bits] &= (std::uint64_t{1} << past) - 1U;
-    }
-    way = settle_way(table, j, left, characters, t, low);
-    wipe_memory(&low, sizeof low);
-    if (way < state.ways) {
-      return way;
-    }
-  }
-}
-
-}  // namespace length_drawing
-
-template <std::uniform_random_bit_generator G>
-void draw_fitting_words(const length_table& table, std::uint32_t* picked,
-                        G& generator) {
-  static_assert(word_bits<G>() == 32, "shares are drawn from 32-bit words");
-  std::uint32_t left = table.words;
-  std::uint32_t characters = table.budget;
-  std::uint32_t* out = picked;
-  for (std::uint32_t j = 0; left > 0; ++j) {
-    const length_class& lengths = table.classes[j];
-    if (characters >= table.all_fit_from[left]) {
-      // Any of the words of this class and the longer ones fit.
-      length_drawing::draw_distinct(out, lengths.first,
-                                    table.list.count - lengths.first, left,
-                                    generator);
-      break;
-    }
-    const state_window& window = table.windows[j][left];
-    const length_state& state =
-        table.states[window.first + characters - window.lowest];
-    const std::uint32_t taken =
-        state.least + (state.ways > 1
-                           ? length_drawing::draw_way(table, state, j, left,
-                                                      characters, generator)
-                           : 0);
-    length_drawing::draw_distinct(out, lengths.first, lengths.words, taken,
-                                  generator);
-    out += taken;
-    left -= taken;
-    characters -= taken * lengths.characters;
-  }
-  // The words of each class stand apart from the others': a uniform order
-  // of all of them (Fisher-Yates) makes every sequence equally likely.
-  for (std::uint32_t i = table.words - 1; i > 0; --i) {
-    const std::uint32_t other = uniform_index(generator, i + 1);
-    const std::uint32_t word = picked[i];
-    picked[i] = picked[other];
-    picked[other] = word;
-  }
-}
+// Which mix the number t * 2^mix_shift + low falls in, exactly, or
+// mix_count when it is past the last.
+std::uint32_t settle_mix(const length_table& table, std::uint32_t t,
+                         const wide_count& low);
 
 }  // namespace passmint
 

@@ -29,7 +29,8 @@ passphrase_plan::passphrase_plan(const passphrase_settings& settings)
       indices_per_word(0),
       batch{},
       picked{},
-      digit_draw(0) {
+      digit_draw(0),
+      fitted{} {
   std::copy(settings.separator.begin(), settings.separator.end(),
             separator.begin());
   longest = longest_passphrase(settings);
@@ -91,6 +92,7 @@ passphrase_fit fit_passphrases(const passphrase_settings& settings,
 passphrase_plan::~passphrase_plan() {
   wipe_memory(picked.data(), sizeof picked);
   wipe_memory(&digit_draw, sizeof digit_draw);
+  wipe_memory(&fitted, sizeof fitted);
 }
 
 }  // namespace passmint

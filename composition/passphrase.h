@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 
+#include "composition/length_draw.h"
 #include "composition/length_table.h"
 #include "composition/secret_text.h"
 #include "composition/uniform_index.h"
@@ -97,8 +98,8 @@ using passphrase_text = secret_text<max_passphrase_length + word_read_width>;
 // What composing passphrases of one settings needs, worked out once for any
 // number of them: the list, the separator as one fixed-width move, and how
 // many of the words' indices one word of the generator gives. The words and
-// the digit of the passphrase last made stay in `picked` and `digit_draw`
-// until the value goes away, which wipes them.
+// the digit of the passphrase last made stay in `picked`, `digit_draw` and
+// `fitted` until the value goes away, which wipes them.
 struct passphrase_plan {
   explicit passphrase_plan(const passphrase_settings& settings);
   passphrase_plan(const passphrase_plan&) = delete;
@@ -119,6 +120,7 @@ struct passphrase_plan {
   index_batch batch;
   std::array<std::uint32_t, max_words> picked;
   std::uint32_t digit_draw;  // the digit and the word it follows
+  fitting_draw fitted;       // how they were drawn, with a fitting table
 };
 
 // Writes a passphrase of plan's settings, drawn with `generator`, whose
@@ -218,7 +220,8 @@ std::size_t compose_passphrase_into(passphrase_plan& plan, char* destination,
   const std::uint32_t words = plan.words;
   const std::uint32_t* const picked = plan.picked.data();
   if (plan.fitting != nullptr) {
-    draw_fitting_words(*plan.fitting, plan.picked.data(), generator);
+    draw_fitting_words(*plan.fitting, plan.picked.data(), plan.fitted,
+                       generator);
   } else {
     passphrase_drawing::draw_any_words(plan, generator);
   }

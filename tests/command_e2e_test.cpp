@@ -458,6 +458,10 @@ std::vector<command_case> word_list_cases() {
                          {"-v", "-n", "200", "-w", "4", "--max-length=20"}, {4},
                          20, 200,
                          "4 words, at most 20 characters: 40.6 bits\n"),
+      // More mixes of lengths than a table lists: drawn class by class.
+      passphrases_within("ten_words_within_69_characters",
+                         {"-n", "50", "-w", "10", "--max-length=69"}, {10}, 69,
+                         50),
       passphrases_within("within_the_shortest_glued_with_a_digit",
                          {"-n", "20", "-w", "5", "--max-length=16",
                           "--separator=", "--with-digit", "--capitalize"},

@@ -26,7 +26,9 @@
 #include "chi_square.h"
 #include "command/command.h"
 #include "composition/keystream_generator.h"
+#include "composition/length_draw.h"
 #include "composition/passphrase.h"
+#include "length_reference.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
 #define PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH 1000000
@@ -52,40 +54,6 @@ keystream_generator& system_generator() {
     std::abort();
   }
   return *generator;
-}
-
-__extension__ using count_128 = unsigned __int128;
-
-// Sequences of `words` distinct words within `budget` characters from a
-// list of n[c] words of each length c, summed over how many of each length
-// they take.
-count_128 sequences(const std::vector<std::uint32_t>& n, std::uint32_t words,
-                    std::uint32_t budget) {
-  count_128 total = 0;
-  const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t,
-                           count_128)>
-      visit = [&](std::uint32_t c, std::uint32_t left, std::uint32_t characters,
-                  count_128 ways) {
-        if (left == 0) {
-          total += ways;
-          return;
-        }
-        if (c == n.size()) {
-          return;
-        }
-        for (std::uint32_t k = 0; k <= left && k <= n[c]; ++k) {
-          if (k * c > characters) {
-            break;
-          }
-          count_128 more = ways;
-          for (std::uint32_t i = 0; i < k; ++i) {
-            more = more * (left - i) / (i + 1) * (n[c] - i);
-          }
-          visit(c + 1, left - k, characters - k * c, more);
-        }
-      };
-  visit(0, words, budget, 1);
-  return total;
 }
 
 // --- a tiny list: every sequence ---
@@ -127,7 +95,11 @@ const tiny_list& tiny() {
   return made;
 }
 
-TEST(FittingStatistics, EverySequenceOfATinyListIsEquallyLikely) {
+class FittingTinyListStatistics : public ::testing::TestWithParam<bool> {};
+
+// Mixes drawn at once, or class by class.
+TEST_P(FittingTinyListStatistics, EverySequenceIsEquallyLikely) {
+  const bool mixes = GetParam();
   constexpr std::uint32_t words = 3;
   constexpr std::uint32_t budget = 8;
   const word_list& list = tiny().list;
@@ -146,14 +118,17 @@ TEST(FittingStatistics, EverySequenceOfATinyListIsEquallyLikely) {
     }
   }
   length_table_problem problem{};
-  const length_table* table = make_length_table(list, words, budget, problem);
+  const length_table* table =
+      make_length_table(list, words, budget, problem, mixes);
   ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->mix_count > 0, mixes);
   const auto sample = [&] {
     std::vector<std::int64_t> seen(numbers.size());
     std::int64_t other = 0;
     std::vector<std::uint32_t> picked(words);
+    fitting_draw draw{};
     for (int i = 0; i < passphrases_per_sample; ++i) {
-      draw_fitting_words(*table, picked.data(), system_generator());
+      draw_fitting_words(*table, picked.data(), draw, system_generator());
       const auto found = numbers.find(picked);
       found != numbers.end() ? ++seen[found->second] : ++other;
     }
@@ -170,9 +145,15 @@ TEST(FittingStatistics, EverySequenceOfATinyListIsEquallyLikely) {
     EXPECT_LT(second.statistic, bound)
         << "first " << first.statistic << ", then " << second.statistic;
   }
-  std::printf("tiny list: %zu sequences, %d drawn, %.2f against %.2f\n",
-              numbers.size(), passphrases_per_sample, first.statistic, bound);
+  std::printf("tiny list, %s: %zu sequences, %d drawn, %.2f against %.2f\n",
+              mixes ? "by mixes" : "class by class", numbers.size(),
+              passphrases_per_sample, first.statistic, bound);
 }
+
+INSTANTIATE_TEST_SUITE_P(Draws, FittingTinyListStatistics, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& mixes) {
+                           return mixes.param ? "by_mixes" : "class_by_class";
+                         });
 
 // --- the built-in list as the command streams it ---
 
@@ -195,7 +176,8 @@ std::vector<std::uint32_t> built_in_lengths() {
 std::vector<double> expected_lengths(double passphrases) {
   const std::vector<std::uint32_t> n = built_in_lengths();
   const std::uint32_t budget = stream_max_length - (stream_words - 1);
-  const auto all = static_cast<double>(sequences(n, stream_words, budget));
+  const auto all =
+      static_cast<double>(sequences_by_lengths(n, stream_words, budget));
   std::vector<double> expected(n.size());
   for (std::uint32_t c = 1; c < n.size(); ++c) {
     if (n[c] == 0 || c > budget) {
@@ -203,10 +185,10 @@ std::vector<double> expected_lengths(double passphrases) {
     }
     std::vector<std::uint32_t> rest = n;
     --rest[c];
-    expected[c] =
-        passphrases * n[c] *
-        static_cast<double>(sequences(rest, stream_words - 1, budget - c)) /
-        all;
+    expected[c] = passphrases * n[c] *
+                  static_cast<double>(sequences_by_lengths(
+                      rest, stream_words - 1, budget - c)) /
+                  all;
   }
   return expected;
 }
@@ -276,17 +258,18 @@ bool tally_line(std::string_view line, word_tally& seen) {
 }
 
 // `count` passphrases as the command writes `passmint -w 4 --max-length=20
-// -n COUNT`, a part at a time.
-word_tally stream_sample(int count) {
+// -n COUNT`, a part at a time, its mixes drawn at once or class by class.
+word_tally stream_sample(int count, bool mixes) {
   constexpr int part = 100000;
   command_request request;
   request.action = command_action::passphrases;
   request.passphrase = {static_cast<int>(stream_words)};
   request.max_length = stream_max_length;
-  const passphrase_fit fit =
-      fit_passphrases(request.passphrase, stream_max_length);
-  EXPECT_NE(fit.table, nullptr);
-  request.passphrase.fitting = fit.table;
+  length_table_problem problem{};
+  request.passphrase.fitting =
+      make_length_table(built_in_words(false), stream_words,
+                        stream_max_length - (stream_words - 1), problem, mixes);
+  EXPECT_NE(request.passphrase.fitting, nullptr);
   std::vector<char> written(part * (stream_max_length + 1));
   const auto out = std::make_unique<output_channel>();
   word_tally seen(stream_words, std::vector<std::int64_t>(built_in_word_count));
@@ -340,15 +323,25 @@ std::vector<std::string> confirmed_failures(
   return failures;
 }
 
-TEST(FittingStatistics, StreamWithinTwentyCharactersIsUniform) {
+class FittingStreamStatistics : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FittingStreamStatistics, WithinTwentyCharactersIsUniform) {
+  const bool mixes = GetParam();
   std::string closest;
   for (const std::string& failure : confirmed_failures(
-           [] { return stream_sample(passphrases_per_sample); }, closest)) {
+           [mixes] { return stream_sample(passphrases_per_sample, mixes); },
+           closest)) {
     ADD_FAILURE() << failure;
   }
-  std::printf("-w 4 --max-length=20: %d passphrases streamed, closest %s\n",
-              passphrases_per_sample, closest.c_str());
+  std::printf("-w 4 --max-length=20, %s: %d passphrases streamed, closest %s\n",
+              mixes ? "by mixes" : "class by class", passphrases_per_sample,
+              closest.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Draws, FittingStreamStatistics, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& mixes) {
+                           return mixes.param ? "by_mixes" : "class_by_class";
+                         });
 
 TEST(FittingStatisticsPower, WordsTakenInTurnFromThoseThatLeaveRoomFail) {
   // Each word drawn alike from the words that leave the later ones room

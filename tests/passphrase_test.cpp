@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "composition/keystream_generator.h"
+#include "composition/length_draw.h"
 #include "composition/word_list_reader.h"
+#include "length_reference.h"
 #include "test_support.h"
 
 namespace passmint {
@@ -259,48 +261,6 @@ made_list list_of_lengths(const std::vector<std::uint32_t>& words_of_length) {
   return made;
 }
 
-__extension__ using count_128 = unsigned __int128;
-
-// Sequences of `words` distinct words within `budget` characters, summed
-// over how many words of each length they hold (k_c): words! / (k_1! k_2!
-// ...) orders of the lengths, times n_c (n_c - 1) ... (n_c - k_c + 1)
-// words of each. With `first_taken`, only those with that many of the
-// shortest length.
-count_128 by_lengths(const std::vector<std::uint32_t>& n, std::uint32_t words,
-                     std::uint32_t budget, int first_taken = -1) {
-  count_128 total = 0;
-  // Depth first over the lengths, with what the ones before leave.
-  const auto visit = [&](auto& self, std::uint32_t c, std::uint32_t left,
-                         std::uint32_t characters, count_128 ways,
-                         bool first) -> void {
-    if (left == 0) {
-      total += ways;
-      return;
-    }
-    if (c == n.size()) {
-      return;
-    }
-    const bool counted = n[c] > 0;
-    for (std::uint32_t k = 0; k <= left && k <= n[c]; ++k) {
-      if (k * c > characters) {
-        break;
-      }
-      if (counted && first && first_taken >= 0 &&
-          k != static_cast<std::uint32_t>(first_taken)) {
-        continue;
-      }
-      // Choose the k places among those left, then the words in order.
-      count_128 more = ways;
-      for (std::uint32_t i = 0; i < k; ++i) {
-        more = more * (left - i) / (i + 1) * (n[c] - i);
-      }
-      self(self, c + 1, left - k, characters - k * c, more, first && !counted);
-    }
-  };
-  visit(visit, 0, words, budget, 1, true);
-  return total;
-}
-
 count_128 as_128(const wide_count& count) {
   return count_128{count.limbs[1]} << 64U | count.limbs[0];
 }
@@ -348,7 +308,8 @@ TEST(FittingPassphrases, CountAsBruteForceDoes) {
       ASSERT_NE(table, nullptr) << words << " words within " << budget;
       EXPECT_EQ(as_128(table->count), within)
           << words << " words within " << budget;
-      EXPECT_EQ(as_128(table->count), by_lengths(lengths, words, budget));
+      EXPECT_EQ(as_128(table->count),
+                sequences_by_lengths(lengths, words, budget));
     }
   }
 }
@@ -368,7 +329,8 @@ TEST(FittingPassphrases, CountsTheBuiltInListByItsLengths) {
     const length_table* table =
         make_length_table(list, row.words, row.budget, problem);
     ASSERT_NE(table, nullptr) << row.words << " words within " << row.budget;
-    EXPECT_EQ(as_128(table->count), by_lengths(lengths, row.words, row.budget))
+    EXPECT_EQ(as_128(table->count),
+              sequences_by_lengths(lengths, row.words, row.budget))
         << row.words << " words within " << row.budget;
   }
 }
@@ -392,8 +354,8 @@ TEST(FittingPassphrases, SettleADrawAtATopExactly) {
   ASSERT_GT(root.ways, 2U);
   count_128 running = 0;
   for (std::uint32_t way = 0; way < root.ways; ++way) {
-    running +=
-        by_lengths(lengths, words, budget, static_cast<int>(root.least + way));
+    running += sequences_by_lengths(lengths, words, budget,
+                                    static_cast<int>(root.least + way));
     const auto top = static_cast<std::uint32_t>(running >> root.shift);
     EXPECT_EQ(table->tops[root.first_top + way], top) << way;
     const count_128 low_mask = (count_128{1} << root.shift) - 1U;
@@ -408,6 +370,26 @@ TEST(FittingPassphrases, SettleADrawAtATopExactly) {
     }
   }
   EXPECT_EQ(running, as_128(table->count));
+  // So for the mixes, whose totals run up to the same count.
+  ASSERT_GT(table->mix_count, 1U);
+  ASSERT_GT(table->mix_shift, 0U);
+  const count_128 low_mask = (count_128{1} << table->mix_shift) - 1U;
+  for (std::uint32_t mix = 0; mix < table->mix_count; ++mix) {
+    const count_128 total = as_128(table->mix_totals[mix]);
+    EXPECT_EQ(table->mix_tops[mix], total >> table->mix_shift) << mix;
+    for (const count_128 drawn : {total - 1, total}) {
+      wide_count low{};
+      low.limbs[0] = static_cast<std::uint64_t>(drawn & low_mask);
+      low.limbs[1] = static_cast<std::uint64_t>((drawn & low_mask) >> 64U);
+      EXPECT_EQ(settle_mix(
+                    *table,
+                    static_cast<std::uint32_t>(drawn >> table->mix_shift), low),
+                drawn < total ? mix : mix + 1)
+          << mix;
+    }
+  }
+  EXPECT_EQ(as_128(table->mix_totals[table->mix_count - 1]),
+            as_128(table->count));
 }
 
 TEST(FittingPassphrases, DrawEverySequenceThatFitsAndNoOther) {
@@ -419,27 +401,31 @@ TEST(FittingPassphrases, DrawEverySequenceThatFitsAndNoOther) {
     std::uint32_t budget;
   } rows[] = {{3, 4}, {3, 7}, {4, 9}, {3, 30}};
   for (const auto& row : rows) {
-    length_table_problem problem{};
-    const length_table* table =
-        make_length_table(made.list, row.words, row.budget, problem);
-    ASSERT_NE(table, nullptr);
-    const auto fitting = static_cast<std::size_t>(as_128(table->count));
-    std::set<std::vector<std::uint32_t>> seen;
-    for (std::size_t round = 0; round < 50 * fitting; ++round) {
-      std::vector<std::uint32_t> picked(row.words);
-      draw_fitting_words(*table, picked.data(), generator);
-      std::uint32_t characters = 0;
-      for (const std::uint32_t word : picked) {
-        ASSERT_LT(word, made.list.count);
-        characters += made.list.starts[word + 1] - made.list.starts[word];
+    for (const bool mixes : {true, false}) {
+      length_table_problem problem{};
+      const length_table* table =
+          make_length_table(made.list, row.words, row.budget, problem, mixes);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->mix_count > 0, mixes);
+      const auto fitting = static_cast<std::size_t>(as_128(table->count));
+      std::set<std::vector<std::uint32_t>> seen;
+      for (std::size_t round = 0; round < 50 * fitting; ++round) {
+        std::vector<std::uint32_t> picked(row.words);
+        fitting_draw draw{};
+        draw_fitting_words(*table, picked.data(), draw, generator);
+        std::uint32_t characters = 0;
+        for (const std::uint32_t word : picked) {
+          ASSERT_LT(word, made.list.count);
+          characters += made.list.starts[word + 1] - made.list.starts[word];
+        }
+        ASSERT_LE(characters, row.budget);
+        ASSERT_EQ(std::set<std::uint32_t>(picked.begin(), picked.end()).size(),
+                  row.words)
+            << "a word twice";
+        seen.insert(picked);
       }
-      ASSERT_LE(characters, row.budget);
-      ASSERT_EQ(std::set<std::uint32_t>(picked.begin(), picked.end()).size(),
-                row.words)
-          << "a word twice";
-      seen.insert(picked);
+      EXPECT_EQ(seen.size(), fitting) << row.words << " within " << row.budget;
     }
-    EXPECT_EQ(seen.size(), fitting) << row.words << " within " << row.budget;
   }
 }
 
