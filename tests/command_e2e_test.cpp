@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -214,6 +215,12 @@ launch_options failing(long system_call, int error) {
   return options;
 }
 
+launch_options failing_descriptor(long system_call, int error, int fd) {
+  launch_options options;
+  options.fault = injected_fault{system_call, error, fd};
+  return options;
+}
+
 // A session without a graphical display, so without a clipboard.
 launch_options without_display() {
   launch_options options;
@@ -322,6 +329,11 @@ struct fixture_folder {
     for (const list_fixture& fixture : list_fixtures()) {
       std::ofstream(path / fixture.name, std::ios::binary) << fixture.bytes;
     }
+    // A list that only root may read, and one that never ends.
+    std::ofstream(path / "closed.txt") << fixture_bytes("wörter.txt");
+    std::filesystem::permissions(path / "closed.txt",
+                                 std::filesystem::perms::none);
+    mkfifo((path / "fifo").c_str(), S_IRUSR | S_IWUSR);
   }
   fixture_folder(const fixture_folder&) = delete;
   fixture_folder& operator=(const fixture_folder&) = delete;
@@ -377,6 +389,25 @@ command_case list_unreadable(const char* name, const std::string& path,
   c.windows_errors = "passmint: " + path + ": " + std::string(what) +
                      std::string(windows_why) + "\n";
   return c;
+}
+
+// A list file that Linux fails to read, by `setting`.
+command_case list_failing(const char* name, const std::string& path,
+                          std::string_view what, launch_options setting) {
+  command_case c{name,
+                 {"-w", "6", "--word-list=" + path},
+                 output_kind::nothing,
+                 "passmint: " + path + ": " + std::string(what) + "\n",
+                 exited_with_failure};
+  c.setting = std::move(setting);
+  c.linux_only = true;
+  return c;
+}
+
+launch_options as_nobody() {
+  launch_options options;
+  options.as_nobody = true;
+  return options;
 }
 
 // `count` passphrases of `arguments` within `max_length` characters.
@@ -454,6 +485,16 @@ std::vector<command_case> word_list_cases() {
                       ": File not found"),
       list_unreadable("list_a_folder", list_path(""), "is not a regular file",
                       "", ""),
+      // Opened without waiting for a writer, and never read.
+      list_failing("list_a_fifo", list_path("fifo"), "is not a regular file",
+                   {}),
+      // Root reads a file closed to its user; the user nobody does not.
+      list_failing("list_closed_to_the_user", list_path("closed.txt"),
+                   "cannot be opened: Permission denied", as_nobody()),
+      // The list's descriptor is the first the run opens.
+      list_failing("list_that_fails_to_read", list_path("wörter.txt"),
+                   "cannot be read: Input/output error",
+                   failing_descriptor(SYS_read, EIO, 3)),
       passphrases_within("within_20_characters",
                          {"-v", "-n", "200", "-w", "4", "--max-length=20"}, {4},
                          20, 200,
