@@ -151,13 +151,13 @@ if [ "$shell" = powershell ]; then
       [ "$(head -c 3 "$script")" != $'\xEF\xBB\xBF' ]; then
       fail "$script is not ASCII and has no byte-order mark"
     fi
-    grep -q '^Register-ArgumentCompleter -Native -CommandName passmint, passmint.exe -ScriptBlock {' "$script" ||
+    grep -qF "Register-ArgumentCompleter -Native -CommandName 'passmint', 'passmint.exe' -ScriptBlock {" "$script" ||
       fail "$script registers no completer for passmint and passmint.exe"
-    for pair in '{ }' '( )' '[ ]'; do
-      set -- $pair
-      opened=$(tr -cd "$1" <"$script" | wc -c)
-      closed=$(tr -cd "$2" <"$script" | wc -c)
-      [ "$opened" = "$closed" ] || fail "$script has $opened $1 and $closed $2"
+    for pair in '{}' '()' '[]'; do
+      opened=$(tr -cd "${pair:0:1}" <"$script" | wc -c)
+      closed=$(tr -cd "${pair:1:1}" <"$script" | wc -c)
+      [ "$opened" = "$closed" ] ||
+        fail "$script has $opened ${pair:0:1} and $closed ${pair:1:1}"
     done
   done
   for option in "${long[@]}"; do

@@ -58,17 +58,6 @@ std::string described(const option& o) {
   return text;
 }
 
-std::vector<std::string> words_of(const option& o) {
-  std::vector<std::string> words;
-  std::string_view rest = o.words;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find(' '), rest.size());
-    words.emplace_back(rest.data(), end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  return words;
-}
-
 // `text` with each of `special` preceded by `escape`.
 std::string escaped(std::string_view text, std::string_view special,
                     std::string_view escape) {
@@ -361,7 +350,7 @@ constexpr std::string_view powershell_text =
 # this line to your profile ($PROFILE), with the file's own folder:
 #     . C:\path\to\passmint-completion.ps1
 
-Register-ArgumentCompleter -Native -CommandName passmint, passmint.exe -ScriptBlock {
+Register-ArgumentCompleter -Native -CommandName 'passmint', 'passmint.exe' -ScriptBlock {
     param($wordToComplete, $commandAst, $cursorPosition)
 
     # Each option: its names, whether the next word is its value when none
@@ -445,10 +434,6 @@ std::string powershell_script(std::span<const option> table) {
       "none", "number", "text", "file", "word"};
   std::string rows;
   for (const option& o : table) {
-    std::string words;
-    for (const std::string& word : words_of(o)) {
-      words += joined(words.empty() ? "" : ", ", powershell_quoted(word));
-    }
     rows += joined(
         "        [pscustomobject]@{ Long = ", powershell_quoted(long_form(o)),
         "; Short = ",
@@ -456,8 +441,9 @@ std::string powershell_script(std::span<const option> table) {
         "; TakesNext = $", takes_next(o) ? "true" : "false", "; Settles = $",
         o.settles ? "true" : "false", "; Kind = ",
         powershell_quoted(kinds.at(static_cast<std::size_t>(o.kind))),
-        "; Words = @(", words, "); Help = ", powershell_quoted(described(o)),
-        " }\n");
+        "; Words = @(",
+        o.words.empty() ? "" : joined("-split ", powershell_quoted(o.words)),
+        "); Help = ", powershell_quoted(described(o)), " }\n");
   }
   const std::string script =
       filled(powershell_text, {{"OPTIONS", rows},
