@@ -27,15 +27,15 @@ PASSMINT_CLEARS_REGISTERS std::size_t compose_lines(
     std::string_view line_end, keystream_generator& generator) {
   password_pools pools(request.length, request.rules);
   const std::size_t line_size = pools.length + line_end.size();
-  std::size_t written = 0;
-  for (std::uint64_t made = 0;
-       made < count && room.size() - written >= line_size; ++made) {
-    char* const line = room.data() + written;
+  const std::size_t fitting = room.size() / line_size;
+  const std::size_t written =
+      (count < fitting ? static_cast<std::size_t>(count) : fitting) * line_size;
+  for (char* line = room.data(); line != room.data() + written;
+       line += line_size) {
     compose_into(pools, line, generator);
-    for (std::size_t i = 0; i < line_end.size(); ++i) {
-      line[pools.length + i] = line_end[i];
-    }
-    written += line_size;
+    // LF or CRLF.
+    line[pools.length] = line_end.front();
+    line[line_size - 1] = line_end.back();
   }
   return written;
 }

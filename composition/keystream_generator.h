@@ -3,8 +3,10 @@
 #define PASSMINT_COMPOSITION_KEYSTREAM_GENERATOR_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -56,6 +58,23 @@ struct keystream_generator {
     const result_type word = block[next];
     block[next++] = 0;
     return word;
+  }
+  // The next two words as one of 64 bits, the first the low half: what two
+  // calls of operator() give, for one test of what is left in the block.
+  std::uint64_t draw_two() {
+    constexpr int bits = 32;
+    if (block.size() - next < 2) {
+      const std::uint64_t low = (*this)();
+      return low | std::uint64_t{(*this)()} << bits;
+    }
+    static_assert(std::endian::native == std::endian::little,
+                  "the first word is the low half");
+    std::uint64_t both = 0;
+    std::memcpy(&both, &block[next], sizeof both);
+    block[next] = 0;
+    block[next + 1] = 0;
+    next += 2;
+    return both;
   }
 
   std::array<unsigned char, generator_key_size> key;

@@ -28,11 +28,15 @@ struct output_channel {
   bool failed = false;       // a write failed; later text is dropped
   system_error error = 0;    // why the write failed
   std::size_t used = 0;
-  std::array<char, console_buffer_size> buffer{};
+  std::span<char> buffer;  // where text waits: given, or `own`
+  // The buffer of a writer opened without one; untouched otherwise.
+  std::array<char, console_buffer_size> own{};
 };
 
-// A writer to descriptor `fd`, with the platform's line end.
-void open_writer(output_channel& out, int fd);
+// A writer to descriptor `fd`, with the platform's line end, whose text
+// waits in `buffer` (which must outlive it), or in its own buffer. It does
+// not ask whether `fd` is a terminal: is_terminal stays false.
+void open_writer(output_channel& out, int fd, std::span<char> buffer = {});
 
 // A writer into `memory`, with LF line ends; `memory` must outlive it.
 void open_writer(output_channel& out, std::span<char> memory);

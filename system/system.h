@@ -7,6 +7,7 @@
 // per platform (system-posix.cpp, system-win32.cpp), chosen by the build.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -106,6 +107,35 @@ bool reader_has_gone(system_error error);
 // with status 0 on Windows, which has no such convention. Where SIGPIPE
 // cannot end it, `cause` is reported and the status is exit_failure.
 [[noreturn]] void end_as_reader_gone(const failure& cause);
+
+// Files and the environment, for the lists a user keeps (files-posix.cpp,
+// files-win32.cpp).
+
+// The `what` of a failed read_regular_file, to follow the file's name.
+inline constexpr std::string_view file_cannot_be_opened = "cannot be opened";
+inline constexpr std::string_view file_not_regular = "is not a regular file";
+inline constexpr std::string_view file_too_large = "is too large";
+inline constexpr std::string_view file_cannot_be_read = "cannot be read";
+
+// Reads the whole regular file at `path` (UTF-8 on Windows) into `buffer`
+// and sets `size`. Fails, with the system's error where it gave one, when
+// the file cannot be opened, is not a regular file (a folder, a FIFO, a
+// device: never waited on), holds more than buffer.size() bytes, or cannot
+// be read.
+failure read_regular_file(const char* path, std::span<char> buffer,
+                          std::size_t& size);
+
+// Whether a file could not be opened because it, or a folder on its path,
+// does not exist.
+bool is_missing_file(system_error error);
+
+// The value of the environment variable `name` (ASCII) in UTF-8, or
+// nothing when it is not set. It lasts until the next call.
+std::optional<std::string_view> environment_value(const char* name);
+
+// Windows only: the folder that holds the program's file, in UTF-8 and
+// without a final separator, or nothing when the system cannot tell.
+std::optional<std::string_view> program_folder();
 
 }  // namespace passmint
 
