@@ -62,6 +62,9 @@ struct command_case {
   // What passmint.exe writes on standard error, where Windows words a
   // failure of its own.
   std::string windows_errors = {};
+  // Whether a launcher (valgrind) would meet the fault or the user's
+  // rights before the program.
+  bool without_launcher = false;
 };
 
 void PrintTo(const command_case& c, std::ostream* out) { *out << c.name; }
@@ -172,6 +175,9 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   if (c.linux_only) {
     PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a fault or a signal");
   }
+  if (c.without_launcher && has_launcher()) {
+    GTEST_SKIP() << "the launcher would meet the fault or the user first";
+  }
   if (c.setting.trace != tracing::none &&
       (has_launcher() || PASSMINT_SANITIZED != 0)) {
     GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
@@ -212,12 +218,6 @@ launch_options writing_to(const char* file) {
 launch_options failing(long system_call, int error) {
   launch_options options;
   options.fault = injected_fault{system_call, error};
-  return options;
-}
-
-launch_options failing_descriptor(long system_call, int error, int fd) {
-  launch_options options;
-  options.fault = injected_fault{system_call, error, fd};
   return options;
 }
 
@@ -401,6 +401,7 @@ command_case list_failing(const char* name, const std::string& path,
                  exited_with_failure};
   c.setting = std::move(setting);
   c.linux_only = true;
+  c.without_launcher = c.setting.fault.has_value() || c.setting.as_nobody;
   return c;
 }
 
@@ -491,10 +492,10 @@ std::vector<command_case> word_list_cases() {
       // Root reads a file closed to its user; the user nobody does not.
       list_failing("list_closed_to_the_user", list_path("closed.txt"),
                    "cannot be opened: Permission denied", as_nobody()),
-      // The list's descriptor is the first the run opens.
+      // The list is the one file the run asks the size of.
       list_failing("list_that_fails_to_read", list_path("wörter.txt"),
                    "cannot be read: Input/output error",
-                   failing_descriptor(SYS_read, EIO, 3)),
+                   failing(SYS_newfstatat, EIO)),
       passphrases_within("within_20_characters",
                          {"-v", "-n", "200", "-w", "4", "--max-length=20"}, {4},
                          20, 200,
