@@ -126,10 +126,8 @@ std::string_view plural_of(character_class c) {
   return "";
 }
 
-// An argument shown in a problem is cut short after this many bytes, a
-// file's name after more.
+// An argument shown in a problem is cut short after this many bytes.
 constexpr std::size_t longest_shown = 40;
-constexpr std::size_t longest_file_name_shown = 100;
 
 // Adds text to the problem; what does not fit the buffer is cut off.
 void add(command_request& request, std::string_view text) {

@@ -50,8 +50,12 @@ command_request refusal(usage_error error);
 command_request refusal(usage_error error, std::string_view subject,
                         std::string_view tail = {});
 
-// A request refused for `error`, which names the file at `path` (a name
-// shown longer than an argument) and then `tail`.
+// A file's name is shown in a problem up to this many bytes, longer than
+// an argument.
+inline constexpr std::size_t longest_file_name_shown = 100;
+
+// A request refused for `error`, which names the file at `path` and then
+// `tail`.
 command_request file_refusal(usage_error error, std::string_view path,
                              std::string_view tail);
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: ISC
 #include "command/passphrase_words.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -22,31 +24,36 @@ constinit word_list_reading reading{};
 // the failure to show.
 std::array<char, problem_size> failure_text;
 
-failure file_failure(std::string_view path, const failure& cause) {
-  std::size_t size = show_as_typed(path, problem_size / 2, failure_text);
-  for (const std::string_view part : {std::string_view(": "), cause.what}) {
-    const std::size_t taken = std::min(part.size(), failure_text.size() - size);
-    std::memcpy(failure_text.data() + size, part.data(), taken);
+// Writes the file's name as problems show it, then `parts`, into `out`, as
+// far as they fit; returns the size.
+std::size_t after_file_name(std::span<char> out, std::string_view path,
+                            std::initializer_list<std::string_view> parts) {
+  std::size_t size = show_as_typed(path, longest_file_name_shown, out);
+  for (const std::string_view part : parts) {
+    const std::size_t taken = std::min(part.size(), out.size() - size);
+    if (taken > 0) {
+      std::memcpy(out.data() + size, part.data(), taken);
+    }
     size += taken;
   }
-  return {{failure_text.data(), size}, cause.error};
+  return size;
+}
+
+failure file_failure(std::string_view path, const failure& cause) {
+  return {{failure_text.data(),
+           after_file_name(failure_text, path, {": ", cause.what})},
+          cause.error};
 }
 
 // Writes "passmint: FILE: " and `note` as a line on standard error.
 void write_note(std::string_view path, std::string_view note) {
+  constexpr std::string_view program = "passmint: ";
   std::array<char, problem_size * 2> line{};
-  std::size_t size = 0;
-  const auto put = [&line, &size](std::string_view part) {
-    const std::size_t taken = std::min(part.size(), line.size() - size);
-    std::memcpy(line.data() + size, part.data(), taken);
-    size += taken;
-  };
-  put("passmint: ");
-  size += show_as_typed(path, problem_size / 2,
-                        std::span<char>(line).subspan(size));
-  put(": ");
-  put(note);
-  put(console_line_end());
+  std::memcpy(line.data(), program.data(), program.size());
+  const std::size_t size =
+      program.size() +
+      after_file_name(std::span<char>(line).subspan(program.size()), path,
+                      {": ", note, console_line_end()});
   system_error ignored = 0;
   write_output(standard_error, line.data(), size, ignored);
 }

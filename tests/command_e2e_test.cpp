@@ -492,6 +492,14 @@ std::vector<command_case> word_list_cases() {
       // Root reads a file closed to its user; the user nobody does not.
       list_failing("list_closed_to_the_user", list_path("closed.txt"),
                    "cannot be opened: Permission denied", as_nobody()),
+      // A name that could act on the terminal is shown with '?' instead.
+      {.name = "list_named_with_a_control_sequence",
+       .arguments = {"-w", "6", "--word-list=" + list_path("a\x1b[2Jb")},
+       .output = output_kind::nothing,
+       .errors = "passmint: " + list_path("a?[2Jb") +
+                 ": cannot be opened: No such file or directory\n",
+       .status = exited_with_failure,
+       .linux_only = true},
       // The list is the one file the run asks the size of.
       list_failing("list_that_fails_to_read", list_path("wörter.txt"),
                    "cannot be read: Input/output error",
