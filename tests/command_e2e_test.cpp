@@ -500,10 +500,11 @@ std::vector<command_case> word_list_cases() {
                  ": cannot be opened: No such file or directory\n",
        .status = exited_with_failure,
        .linux_only = true},
-      // The list is the one file the run asks the size of.
+      // The list is the one file whose flags the run sets (to block, as a
+      // file is read), also where the dynamic loader opens libraries.
       list_failing("list_that_fails_to_read", list_path("wörter.txt"),
                    "cannot be read: Input/output error",
-                   failing(SYS_newfstatat, EIO)),
+                   failing(SYS_fcntl, EIO)),
       passphrases_within("within_20_characters",
                          {"-v", "-n", "200", "-w", "4", "--max-length=20"}, {4},
                          20, 200,
