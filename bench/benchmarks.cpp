@@ -323,8 +323,9 @@ void rules_stream(benchmark::State& state, std::string_view text, int n,
     return;
   }
   std::array<char, most_pool_characters> line{};
+  rule_draw_state drawn(drawer);
   for (auto _ : state) {
-    draw_fitting(drawer, line.data(), *system_generator);
+    draw_fitting(drawer, drawn, line.data(), *system_generator);
     benchmark::DoNotOptimize(line.data());
   }
   state.counters["acceptance"] = drawer.acceptance;
@@ -353,7 +354,8 @@ void rules_first_password(benchmark::State& state, std::string_view text,
       state.SkipWithError("the rule does not serve");
       return;
     }
-    draw_fitting(drawer, line.data(), *system_generator);
+    rule_draw_state drawn(drawer);
+    draw_fitting(drawer, drawn, line.data(), *system_generator);
     benchmark::DoNotOptimize(line.data());
   }
   state.SetItemsProcessed(state.iterations());

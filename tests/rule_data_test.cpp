@@ -154,8 +154,9 @@ TEST(SiteRulesData, EveryEntryParsesAndItsPasswordsFit) {
         }
         ASSERT_EQ(unfit.view(), "") << site << ", " << n << " characters";
         ++lengths_drawn;
+        rule_draw_state state(*drawer);
         for (int i = 0; i < 10; ++i) {
-          draw_fitting(*drawer, password.data(), generator);
+          draw_fitting(*drawer, state, password.data(), generator);
           const std::string drawn(password.data(), drawer->length);
           ASSERT_EQ(reference_flaw(*reference, drawn, letter_first), "")
               << site << ": " << drawn;

@@ -137,8 +137,9 @@ std::vector<named_check> sample_checks(rule_drawer& drawer,
       read_reference_rule(sample.rule);
   std::array<char, most_pool_characters> password{};
   int flawed = 0;
+  rule_draw_state state(drawer);
   for (int i = 0; i < passwords_per_sample; ++i) {
-    draw_fitting(drawer, password.data(), system_generator());
+    draw_fitting(drawer, state, password.data(), system_generator());
     const std::string text(password.data(), drawer.length);
     flawed +=
         reference_flaw(*reference, text, sample.letter_first).empty() ? 0 : 1;
