@@ -229,8 +229,10 @@ void stream_per_password(benchmark::State& state) {
   request.count = passwords;
   const auto out = std::make_unique<output_channel>();
   open_writer(*out, null_fd);
+  static const fitted_rules no_rules;  // large; the request asks for none
   for (auto _ : state) {
-    benchmark::DoNotOptimize(write_passwords(request, *out, *system_generator));
+    benchmark::DoNotOptimize(
+        write_passwords(request, no_rules, *out, *system_generator));
   }
   close(null_fd);
   state.SetItemsProcessed(state.iterations() *
