@@ -62,8 +62,8 @@ struct json_reader {
   }
 };
 
-inline std::optional<std::vector<std::pair<std::string, std::string>>> read_list(
-    std::string_view text) {
+inline std::optional<std::vector<std::pair<std::string, std::string>>>
+read_list(std::string_view text) {
   json_reader reader{text};
   std::vector<std::pair<std::string, std::string>> entries;
   if (!reader.take('{')) {

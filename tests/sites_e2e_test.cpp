@@ -60,9 +60,9 @@ void write_file(const std::filesystem::path& path, std::string_view text) {
 // `options` run with `arguments`: the passwords, which must each have
 // `length` characters and fit `rules`, with nothing on standard error and
 // status 0.
-void expect_fitting(launch_options options,
-                    std::vector<std::string> arguments, std::string_view rules,
-                    std::size_t length, std::size_t count) {
+void expect_fitting(launch_options options, std::vector<std::string> arguments,
+                    std::string_view rules, std::size_t length,
+                    std::size_t count) {
   options.arguments = std::move(arguments);
   const run_result run = run_program("", options);
   EXPECT_EQ(run.errors, "");
@@ -98,8 +98,7 @@ TEST(SiteList, FoundWhereTheXdgBaseDirectoriesPutIt) {
   const std::string nowhere = (root / "nowhere").string();
   const std::string system = (root / "system").string();
   const std::vector<std::vector<std::string>> environments = {
-      {"XDG_DATA_HOME=" + data, "HOME=" + nowhere,
-       "XDG_DATA_DIRS=" + nowhere},
+      {"XDG_DATA_HOME=" + data, "HOME=" + nowhere, "XDG_DATA_DIRS=" + nowhere},
       {"XDG_DATA_HOME", "HOME=" + home, "XDG_DATA_DIRS=" + nowhere},
       {"XDG_DATA_HOME=" + nowhere, "HOME=" + nowhere,
        "XDG_DATA_DIRS=" + nowhere + ":" + system + "/"},
@@ -190,17 +189,16 @@ TEST(SiteList, PasswordsOfSitesOfApplesListFitTheirRules) {
     const std::size_t shortest = reference_shortest(*reference);
     // Browsers' 20, brought into the site's lengths.
     const std::size_t preferred = 20;
-    const std::size_t default_length =
-        preferred < shortest  ? shortest
-        : preferred > longest ? longest
-                              : preferred;
+    const std::size_t default_length = preferred < shortest  ? shortest
+                                       : preferred > longest ? longest
+                                                             : preferred;
     expect_fitting(small_stack,
                    {"--site-rules=" + path, "--site", site, "-n", "20"}, rules,
                    default_length, 20);
-    expect_fitting({},
-                   {"--site-rules", path, "--site=" + site,
-                    std::to_string(longest), "5"},
-                   rules, longest, 5);
+    expect_fitting(
+        {},
+        {"--site-rules", path, "--site=" + site, std::to_string(longest), "5"},
+        rules, longest, 5);
     ++sites;
   }
   std::printf("%zu sites of %zu\n", sites, entries->size());

@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   const std::string_view which = argc > 1 ? argv[1] : "";
-  const std::string table = which == "words"   ? passmint::passphrase_strength_table()
+  const std::string table = which == "words"
+                                ? passmint::passphrase_strength_table()
                             : which == "rules" ? passmint::rule_strength_table()
                                                : passmint::strength_table();
   return std::fputs(table.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1
