@@ -259,12 +259,13 @@ void draw_rejected(const rule_drawer& d, rule_draw_state& s, char* destination,
     // each draw, so that they stay there.
     std::uint32_t i = 0;
     for (std::size_t b = 0; b < d.batch_count; ++b) {
-      std::uint64_t word = draw_batch(generator, d.batches[b].indices);
+      // In the high half, as draw_composed takes it.
+      std::uint64_t word = draw_batch(generator, d.batches[b].indices) << 32U;
       for (const std::uint32_t end = i + d.batches[b].picks; i < end; ++i) {
         const std::uint32_t upper =
             letter_first && i == 0 ? d.letters : d.pool_size - i;
         const auto pick =
-            i + static_cast<std::uint32_t>(take_index<32>(word, upper));
+            i + static_cast<std::uint32_t>(take_index<64>(word, upper));
         const char picked = s.characters[pick];
         s.characters[pick] = s.characters[i];
         s.characters[i] = picked;
@@ -312,15 +313,18 @@ void draw_composed(const rule_drawer& d, rule_draw_state& s, char* destination,
       const std::uint64_t product =
           std::uint64_t{batch[1]} | std::uint64_t{batch[2]} << 8U |
           std::uint64_t{batch[3]} << 16U | std::uint64_t{batch[4]} << 24U;
-      std::uint64_t word = draw_word_for(generator, product);
+      // The word in the high half, as compose_into takes its indices: one
+      // multiplication each, the index in its high part and the rest in
+      // its low part.
+      std::uint64_t word = draw_word_for(generator, product) << 32U;
       for (const std::uint32_t end = k + batch[0]; k < end; ++k) {
         char* const from = pool + pick_from[k];
         const auto pick =
-            static_cast<std::uint32_t>(take_index<32>(word, pick_bound[k]));
+            static_cast<std::uint32_t>(take_index<64>(word, pick_bound[k]));
         const std::uint32_t places = k < letters ? k + 1 : k;
         const std::uint32_t place =
             k + 1 - places +
-            static_cast<std::uint32_t>(take_index<32>(word, places));
+            static_cast<std::uint32_t>(take_index<64>(word, places));
         const char picked = from[pick];
         from[pick] = from[0];
         from[0] = picked;
