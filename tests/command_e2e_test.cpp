@@ -263,8 +263,12 @@ command_case passphrases(const char* name, std::vector<std::string> arguments,
 command_case fitted(const char* name, std::vector<std::string> arguments,
                     std::string_view rules, int length, std::size_t count,
                     std::string errors = "") {
-  command_case c{name,   std::move(arguments), output_kind::passwords,
-                 errors, exited_normally,      length,
+  command_case c{name,
+                 std::move(arguments),
+                 output_kind::passwords,
+                 std::move(errors),
+                 exited_normally,
+                 length,
                  count};
   c.rules = rules;
   return c;
@@ -594,7 +598,7 @@ std::vector<command_case> command_cases() {
        .status = exited_normally,
        .length = 12,
        .count = 1000,
-       .setting = within_stack(64 * 1024),
+       .setting = within_stack(rlim_t{64} * 1024),
        .linux_only = true,
        .rules = example_rules},
       linux_fault("copy_of_a_pin_without_a_display", {"--copy", "--pin"},

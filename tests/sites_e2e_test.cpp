@@ -177,12 +177,13 @@ TEST(SiteList, PasswordsOfSitesOfApplesListFitTheirRules) {
   // The whole list read within the stack a small limit leaves (Linux).
   launch_options small_stack;
   if (!runs_windows_program()) {
-    small_stack.limit = resource_limit{RLIMIT_STACK, 64 * 1024};
+    small_stack.limit = resource_limit{RLIMIT_STACK, rlim_t{64} * 1024};
   }
   std::size_t sites = 0;
   for (std::size_t i = 0; i < entries->size(); i += step) {
     const auto& [site, rules] = (*entries)[i];
-    SCOPED_TRACE(site + ": " + rules);
+    SCOPED_TRACE(site);
+    SCOPED_TRACE(rules);
     const std::optional<reference_rule> reference = read_reference_rule(rules);
     ASSERT_TRUE(reference);
     const std::size_t longest = reference_longest(*reference);
