@@ -49,9 +49,40 @@ command_request refusal(usage_error error);
 command_request refusal(usage_error error, std::string_view subject,
                         std::string_view tail = {});
 
+// A request refused for rules that make no password as asked, by
+// `problem`, a rule_problem's text, which the option `asking` (--rules,
+// --no-symbols or --pin) gave: "--rules: unknown property 'foo'".
+command_request refusal_of_rules(const option& asking,
+                                 std::string_view problem);
+
+// A request refused for a `length` outside `shortest` to `longest`, the
+// lengths of the rules of option `asking`.
+command_request refusal_of_length(const option& asking, int shortest,
+                                  int longest, std::string_view length);
+
 // The request that the arguments make once every one is read: what they
 // ask for, with their values judged, or the first usage error found.
 command_request judged(const given_arguments& given);
+
+// The parts of judging passwords: `request` with the characters of -x
+// checked; with COUNT and the clipboard's seconds read; and, for passwords
+// without rules, with all of LENGTH, COUNT, the sets and the seconds judged
+// and the pools made.
+command_request checked_exclusions(command_request request,
+                                   std::string_view excluded);
+command_request checked_count_and_copy(command_request request,
+                                       const given_arguments& given);
+command_request checked_standard_passwords(command_request request,
+                                           const given_arguments& given);
+
+// The request that the arguments of `request`, which asks for --site,
+// make without it: the standard password's, or its usage error.
+command_request without_site(const command_request& request);
+
+// The request of arguments that ask for passwords fitted to rules (--rules,
+// --site, --site-rules, --no-symbols, --pin), judged (rule_arguments.cpp).
+command_request checked_rule_passwords(command_request request,
+                                       const given_arguments& given);
 
 }  // namespace passmint
 

@@ -24,10 +24,15 @@ constexpr std::string_view help_start =
 
 constexpr std::string_view help_end =
     "\n"
-    "LENGTH, COUNT and WORDS may be written with digits of any script.\n"
+    "Under --rules, --site, --no-symbols or --pin, every password of the\n"
+    "length that fits the rules is equally likely, and LENGTH runs from 4\n"
+    "to what they allow (without it, 20, or 6 for --pin, brought into\n"
+    "their range). LENGTH, COUNT and WORDS may be written with digits of\n"
+    "any script.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the entropy source, standard input\n"
-    "or standard output fails, 2 for a usage error.\n"
+    "Exit status: 0 on success, 1 when the entropy source, standard input,\n"
+    "standard output or the list of sites' rules fails, 2 for a usage\n"
+    "error.\n"
     "Manual: man passmint (Windows: windows.md beside passmint.exe).\n";
 
 // Where an option's description starts; a longer heading has it start on

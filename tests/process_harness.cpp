@@ -92,6 +92,12 @@ const std::vector<std::string>& program_command() {
   return command;
 }
 
+}  // namespace
+
+const std::string& program_under_test() { return program_command().back(); }
+
+namespace {
+
 // The program's argument vector; `words` must outlive the result.
 std::vector<char*> argument_vector(std::vector<std::string>& words) {
   std::vector<char*> pointers;

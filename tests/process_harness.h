@@ -128,6 +128,10 @@ struct loopback_connection {
   void reset();
 };
 
+// The program under test: the one built alongside the tests, or
+// PASSMINT_E2E_PROGRAM.
+const std::string& program_under_test();
+
 // Starts passmint with pipes, or the files named, as its standard streams.
 child_process start_program(const launch_options& options);
 
