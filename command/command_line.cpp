@@ -316,6 +316,11 @@ command_request checked_copy(command_request request, std::string_view count,
     command_request refused =
         refusal("--copy makes ", one, shown::bare, ", not ");
     add_argument(refused, count, shown::bare);
+    // `-c 30 16` read as a length of 30 and a count of 16 meant 30 seconds.
+    if (given.copy_seconds.data() == nullptr &&
+        count.data() == given.count_argument.data()) {
+      add(refused, " (the seconds go attached: -c30 or --copy=30)");
+    }
     return refused;
   }
   request.copy_seconds = clipboard_default_seconds;
