@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "clipboard/clipboard.h"
+#include "composition/passphrase.h"
 #include "composition/password.h"
 #include "composition/strength.h"
 #include "system/secret_memory.h"
@@ -46,6 +47,10 @@ PASSMINT_CLEARS_REGISTERS void write_passphrase(
   const passphrase_text passphrase = compose_passphrase(settings, generator);
   write_line(out, passphrase.view());
 }
+
+// Every passphrase of the compiled-in list fits the clipboard; one of
+// longer words is refused there as too long.
+static_assert(max_passphrase_length <= clipboard_max_text);
 
 // Puts `secret` on the clipboard and says so, naming it as `what`.
 outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,

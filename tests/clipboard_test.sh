@@ -86,4 +86,4 @@ case $(stat -f -c %T "$disk") in
 tmpfs | ramfs) ;;
 *) export PASSMINT_TEST_DISK_FOLDER=$disk ;;
 esac
-"$tests" --gtest_filter='Servers/Clipboard.*:Table/ClipboardRefusal.*'
+"$tests" --gtest_filter='Servers/Clipboard.*:X11Clipboard.*:WaylandClipboard.*:Table/ClipboardRefusal.*'
