@@ -226,16 +226,21 @@ started start_wl_copy(clearer& c, int compositor, bool private_tmp,
     return started::failed;
   }
   wl_copy = child.pid;
+  const auto ended = [&](int status) {
+    wl_copy = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == no_namespace_status
+               ? started::no_namespace
+               : started::failed;
+  };
+  // A starter that found no namespace may have ended before the password
+  // reached it.
   if (!feed(child.input, password_of(c.secret), error)) {
-    return started::failed;
+    return ended(reap(wl_copy, tool_deadline(c)));
   }
   for (;;) {
     int status = 0;
     if (waitpid(wl_copy, &status, WNOHANG) == wl_copy) {
-      wl_copy = -1;
-      return WIFEXITED(status) && WEXITSTATUS(status) == no_namespace_status
-                 ? started::no_namespace
-                 : started::failed;
+      return ended(status);
     }
     if (clipboard_holds_password(c, tool_deadline(c))) {
       return started::holds;
