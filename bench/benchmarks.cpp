@@ -15,7 +15,10 @@
 #include "composition/keystream_generator.h"
 #include "composition/length.h"
 #include "composition/password.h"
+#include "composition/rule_draw.h"
+#include "composition/rule_text.h"
 #include "composition/uniform_index.h"
+#include "composition/word_list_reader.h"
 #include "dialogue/dialogue.h"
 #include "io/buffered_io.h"
 #include "tests/test_support.h"
@@ -156,10 +159,10 @@ void classify_long_line(benchmark::State& state, std::string_view unit) {
     std::string_view rest = line;
     while (!rest.empty()) {
       const std::string_view piece = rest.substr(0, console_buffer_size);
-      feed(reader, piece);
+      read_more(reader, piece);
       rest.remove_prefix(piece.size());
     }
-    benchmark::DoNotOptimize(finish(reader));
+    benchmark::DoNotOptimize(number_so_far(reader));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(line.size()));
@@ -234,6 +237,137 @@ void stream_per_password(benchmark::State& state) {
                           static_cast<std::int64_t>(passwords));
 }
 BENCHMARK(stream_per_password);
+
+// The command's stream of six-word passphrases (`passmint -w 6 -n COUNT`)
+// per passphrase, from the built-in list or from a user's list of as many
+// words, read as --word-list reads one: Cyrillic words of four letters (8
+// bytes, the built-in ones have 3 to 9). The two should cost the same.
+void passphrase_stream(benchmark::State& state, bool user_list) {
+  constexpr std::uint64_t passphrases = 1000;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd < 0) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
+  command_request request;
+  request.action = command_action::passphrases;
+  request.passphrase = {6};
+  request.count = passphrases;
+  static word_list_reading reading;
+  if (user_list) {
+    const std::string_view letters[] = {"а", "б", "в", "г", "д", "е", "ж",
+                                        "з", "и", "к", "л", "м", "н", "о",
+                                        "п", "р", "с", "т", "у", "ф"};
+    std::string text;
+    std::uint32_t words = 0;
+    for (const std::string_view a : letters) {
+      for (const std::string_view b : letters) {
+        for (const std::string_view c : letters) {
+          for (const std::string_view d : letters) {
+            if (words++ < built_in_word_count) {
+              text.append(a).append(b).append(c).append(d) += '\n';
+            }
+          }
+        }
+      }
+    }
+    reading = read_word_list(text, request.passphrase);
+    if (reading.problem != word_list_problem::none ||
+        reading.list.count != built_in_word_count) {
+      state.SkipWithError("the user list cannot be read");
+      return;
+    }
+    request.passphrase.list = &reading.list;
+  }
+  const auto out = std::make_unique<output_channel>();
+  open_writer(*out, null_fd);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        write_passphrases(request, *out, *system_generator));
+  }
+  close(null_fd);
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(passphrases));
+}
+BENCHMARK_CAPTURE(passphrase_stream, built_in_list, false);
+BENCHMARK_CAPTURE(passphrase_stream, user_list, true);
+
+// The default composer's stream at 16 characters, as `passmint -n COUNT
+// 16` composes it (pools set up once), without the writes: what a stream
+// fitted to a rule is set against.
+void compose_into_16(benchmark::State& state) {
+  password_pools pools(16);
+  std::array<char, max_length> line{};
+  for (auto _ : state) {
+    compose_into(pools, line.data(), *system_generator);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(compose_into_16);
+
+// The rule of the list's hardest entry, ubisoft.com, whose draws fit only
+// 18 % of the time: passwords of 16 characters drawn in a stream from a
+// drawer prepared once, as the command would.
+constexpr std::string_view hardest_site_rules =
+    "minlength: 8; maxlength: 16; required: lower; required: upper; "
+    "required: digit; required: [-]; required: [!@#$%^&*()+];";
+
+void rules_stream(benchmark::State& state, std::string_view text, int n,
+                  draw_method method) {
+  static rule_drawer drawer;  // too large for the stack
+  parsed_rule rule;
+  if (!parse_rule(text, rule).empty() ||
+      !prepare_drawer(drawer, rule, n, method).empty()) {
+    state.SkipWithError("the rule does not serve");
+    return;
+  }
+  std::array<char, most_pool_characters> line{};
+  for (auto _ : state) {
+    draw_fitting(drawer, line.data(), *system_generator);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.counters["acceptance"] = drawer.acceptance;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(rules_stream, hardest_site_fastest, hardest_site_rules, 16,
+                  draw_method::fastest);
+BENCHMARK_CAPTURE(rules_stream, hardest_site_rejection, hardest_site_rules, 16,
+                  draw_method::rejection);
+BENCHMARK_CAPTURE(rules_stream, hardest_site_class_by_class, hardest_site_rules,
+                  16, draw_method::class_by_class);
+BENCHMARK_CAPTURE(rules_stream, no_symbols_20, no_symbols_rules, 20,
+                  draw_method::fastest);
+
+// A user's rule that rejection would fit once in about 10^9 draws: the
+// first password of a run, from the rule's text to the password, parsing,
+// counting and preparing included.
+void rules_first_password(benchmark::State& state, std::string_view text,
+                          int n) {
+  static rule_drawer drawer;
+  std::array<char, most_pool_characters> line{};
+  for (auto _ : state) {
+    parsed_rule rule;
+    if (!parse_rule(text, rule).empty() ||
+        !prepare_drawer(drawer, rule, n).empty()) {
+      state.SkipWithError("the rule does not serve");
+      return;
+    }
+    draw_fitting(drawer, line.data(), *system_generator);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(rules_first_password, six_single_characters,
+                  "required: [a]; required: [b]; required: [c]; "
+                  "required: [d]; required: [e]; required: [f]; "
+                  "allowed: ascii-printable",
+                  6);
+BENCHMARK_CAPTURE(rules_first_password, hardest_site, hardest_site_rules, 16);
+BENCHMARK_CAPTURE(rules_first_password, sequences_at_64,
+                  "max-consecutive: 2; required: lower; required: upper; "
+                  "required: digit; required: special",
+                  64);
 
 }  // namespace
 }  // namespace passmint

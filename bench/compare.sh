@@ -26,6 +26,9 @@
 #               (xkcdpass -n 6 -c 100000, from the same EFF word list), and
 #               the peak memory of passmint -w 6 -n 1000 and -n 10000000,
 #               which a stream in constant memory keeps the same.
+#   floor       bench/floor.sh, with the same package and baseline: start-up
+#               against empty programs, the stream against a ChaCha20 floor
+#               program, system calls and page faults.
 # Prints Markdown tables of medians and the ratios of each build's figures
 # to pwgen's (and, for the stream, to openssl's).
 #
@@ -37,7 +40,8 @@
 #   PACKAGE (a passmint_*.deb to take the packaged
 #   program from instead of building one),
 #   BASELINE (another passmint program, for example the static build of an
-#   older commit, to time beside the others in the stream).
+#   older commit, to time beside the others in the stream and the floor's
+#   run), BASELINE_PACKAGE (that commit's .deb, for the floor's run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -480,3 +484,6 @@ echo "Passphrases: medians over $phrase_rounds rounds of hyperfine -N medians" \
   "of $phrase_runs runs, output to /dev/null; the ratios are xkcdpass's" \
   "time over passmint's (higher is faster); memory: /usr/bin/time -f %M," \
   "median of 3 runs."
+
+echo
+PACKAGE=$deb bench/floor.sh

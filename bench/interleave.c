@@ -9,9 +9,12 @@
 // Each COMMAND is one argument, its words separated by single spaces; each
 // run reads INPUT as standard input and writes to /dev/null. After WARMUP
 // untimed rounds come RUNS timed ones. Prints one line a command: its
-// median wall time and median CPU time (user + system) in seconds, then
-// the median and the quartiles of its wall time over that of command REF
-// (counted from 0) in the same round. A command that fails stops it.
+// median wall time and median CPU time (user + system) in seconds, the
+// median and the quartiles of its wall time over that of its reference
+// command in the same round, and its median count of minor page faults
+// (getrusage's, the kernel's own). REF names the reference by its place
+// among the commands, counted from 0: one number for all of them, or one
+// for each, separated by commas ("0,0,2,2"). A command that fails stops it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -48,21 +51,37 @@ int main(int argc, char** argv) {
   }
   const int runs = atoi(argv[1]);
   const int warmup = atoi(argv[2]);
-  const int ref = atoi(argv[3]);
   const char* input = argv[4];
   const int count = argc - 5;
-  if (runs < 1 || warmup < 0 || ref < 0 || ref >= count) {
-    fprintf(stderr, "interleave: bad RUNS, WARMUP or REF\n");
-    return 2;
-  }
-
+  int* ref = calloc((size_t)count, sizeof *ref);
   char*** words = calloc((size_t)count, sizeof *words);
   double* wall = calloc((size_t)runs * (size_t)count, sizeof *wall);
   double* cpu = calloc((size_t)runs * (size_t)count, sizeof *cpu);
   double* ratio = calloc((size_t)runs * (size_t)count, sizeof *ratio);
-  if (!words || !wall || !cpu || !ratio) {
+  double* faults = calloc((size_t)runs * (size_t)count, sizeof *faults);
+  if (!ref || !words || !wall || !cpu || !ratio || !faults) {
     fprintf(stderr, "interleave: out of memory\n");
     return 1;
+  }
+  // REF: one place for all the commands, or one place a command.
+  int listed = 1;
+  for (const char* c = argv[3]; *c != '\0'; c++) {
+    listed += *c == ',';
+  }
+  int bad_ref = listed != 1 && listed != count;
+  const char* refs = argv[3];
+  for (int k = 0; k < count && !bad_ref; k++) {
+    char* end = NULL;
+    ref[k] = (int)strtol(refs, &end, 10);
+    bad_ref = end == refs || ref[k] < 0 || ref[k] >= count ||
+              (*end != ',' && *end != '\0');
+    if (listed > 1) {
+      refs = end + 1;
+    }
+  }
+  if (runs < 1 || warmup < 0 || bad_ref) {
+    fprintf(stderr, "interleave: bad RUNS, WARMUP or REF\n");
+    return 2;
   }
   for (int k = 0; k < count; k++) {
     char* text = strdup(argv[5 + k]);
@@ -103,6 +122,7 @@ int main(int argc, char** argv) {
         wall[at] = (double)(end.tv_sec - start.tv_sec) +
                    (double)(end.tv_nsec - start.tv_nsec) / 1e9;
         cpu[at] = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        faults[at] = (double)usage.ru_minflt;
       }
     }
   }
@@ -111,14 +131,16 @@ int main(int argc, char** argv) {
   for (int k = 0; k < count; k++) {
     for (int round = 0; round < runs; round++) {
       const size_t at = (size_t)k * (size_t)runs + (size_t)round;
-      ratio[at] = wall[at] / wall[(size_t)ref * (size_t)runs + (size_t)round];
+      ratio[at] =
+          wall[at] / wall[(size_t)ref[k] * (size_t)runs + (size_t)round];
     }
   }
   for (int k = 0; k < count; k++) {
     const size_t at = (size_t)k * (size_t)runs;
-    printf("%.9f %.9f %.4f %.4f %.4f\n", quantile(wall + at, runs, 0.5),
+    printf("%.9f %.9f %.4f %.4f %.4f %.0f\n", quantile(wall + at, runs, 0.5),
            quantile(cpu + at, runs, 0.5), quantile(ratio + at, runs, 0.5),
-           quantile(ratio + at, runs, 0.25), quantile(ratio + at, runs, 0.75));
+           quantile(ratio + at, runs, 0.25), quantile(ratio + at, runs, 0.75),
+           quantile(faults + at, runs, 0.5));
   }
   return 0;
 }

@@ -152,7 +152,7 @@ clipboard_status serve_clipboard(unsigned seconds) {
     status = {clipboard_problem::no_x11_library, 0};
   }
   mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT);
-  static constinit clearer_secret fallback;
+  static constinit secret_fallback<clearer_secret> fallback{};
   clearer c{place_secret(fallback), answer_due, seconds};
   if (status.problem == clipboard_problem::none) {
     status = receive_text(c);

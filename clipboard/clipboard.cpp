@@ -7,14 +7,14 @@ namespace passmint {
 
 namespace {
 
-static_assert(clipboard_max_text == 1024, "the text below names the limit");
+static_assert(clipboard_max_text == 4096, "the text below names the limit");
 
 std::string_view problem_text(clipboard_problem problem) {
   switch (problem) {
     case clipboard_problem::none:
       return "";
     case clipboard_problem::too_long:
-      return "the text is longer than the 1024 bytes the clipboard takes";
+      return "the text is longer than the 4096 bytes the clipboard takes";
     case clipboard_problem::no_session:
       return "no clipboard: neither WAYLAND_DISPLAY nor DISPLAY is set";
     case clipboard_problem::bad_display:

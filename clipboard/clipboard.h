@@ -21,9 +21,10 @@ namespace passmint {
 inline constexpr unsigned clipboard_default_seconds = 45;
 inline constexpr unsigned clipboard_max_seconds = 600;
 
-// The longest text copy_to_clipboard takes: the longest passphrase, with
-// room for longer words of other lists, in UTF-8.
-inline constexpr std::size_t clipboard_max_text = 1024;
+// The longest text copy_to_clipboard takes: room for the longest
+// passphrase the options make, of the longest words a list may hold, in
+// UTF-8 (command.cpp checks that it fits).
+inline constexpr std::size_t clipboard_max_text = 4096;
 
 // Puts `text` (UTF-8; one longer than clipboard_max_text bytes is refused
 // as too long before anything starts) on the clipboard of the user's

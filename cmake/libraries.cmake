@@ -6,6 +6,10 @@
 #                     and decimal digit values;
 #   passmint_x11      libxcb and libXau: the X11 clipboard, or, linked
 #                     dynamically, the means to load them. Not on Windows.
+#   passmint_json     jansson: the list of sites' password rules (--site),
+#                     or, linked dynamically, its header and the means to
+#                     load it;
+#   passmint_json_linked  jansson linked in either way, for the tests.
 # Debian's, static or shared (PASSMINT_STATIC_DEPS); the Windows build
 # compiles its own (cmake/windows-libraries.cmake).
 
@@ -51,4 +55,21 @@ if(PASSMINT_STATIC_DEPS)
     ${PASSMINT_XAU_ARCHIVE})
 else()
   target_link_libraries(passmint_x11 INTERFACE ${CMAKE_DL_LIBS})
+endif()
+
+# jansson parses the list of sites' password rules, which only --site
+# reads. Linked dynamically, passmint loads it then (sites/json_library.h):
+# a libjansson.so.4 loaded at every start costs each run about 6 % of its
+# start-up (bench/README.md).
+pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+add_library(passmint_json INTERFACE)
+target_include_directories(passmint_json INTERFACE ${JANSSON_INCLUDE_DIRS})
+if(PASSMINT_STATIC_DEPS)
+  find_library(PASSMINT_JANSSON_ARCHIVE NAMES libjansson.a REQUIRED)
+  target_link_libraries(passmint_json INTERFACE ${PASSMINT_JANSSON_ARCHIVE})
+  add_library(passmint_json_linked ALIAS passmint_json)
+else()
+  target_link_libraries(passmint_json INTERFACE ${CMAKE_DL_LIBS})
+  add_library(passmint_json_linked INTERFACE)
+  target_link_libraries(passmint_json_linked INTERFACE PkgConfig::JANSSON)
 endif()

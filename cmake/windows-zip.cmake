@@ -17,13 +17,14 @@
 set(passmint_third_party third-party)
 
 # Debian's copyright files and common licences, by the name each gets in
-# the ZIP. libsodium and utf8proc were cross-built from the source packages
+# the ZIP. libsodium, utf8proc and jansson were cross-built from the source packages
 # of the -dev packages named; libstdc++, libgcc, the C runtime and
 # winpthreads come with Debian's mingw-w64 compiler. GPL-3 is GCC's: its
 # copyright file points to that text instead of holding it.
 set(passmint_licence_files
   libsodium.txt /usr/share/doc/libsodium-dev/copyright
   utf8proc.txt /usr/share/doc/libutf8proc-dev/copyright
+  jansson.txt /usr/share/doc/libjansson-dev/copyright
   GPL-3.txt /usr/share/common-licenses/GPL-3
   gcc-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
   mingw-w64-runtime.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright)
@@ -54,6 +55,7 @@ function(passmint_source_version package variable)
 endfunction()
 passmint_source_version(libsodium-dev PASSMINT_LIBSODIUM_SOURCE)
 passmint_source_version(libutf8proc-dev PASSMINT_UTF8PROC_SOURCE)
+passmint_source_version(libjansson-dev PASSMINT_JANSSON_SOURCE)
 passmint_source_version(gcc-mingw-w64-base PASSMINT_GCC_SOURCE)
 # That source's own version is not GCC's: the package's version names both.
 execute_process(COMMAND dpkg-query -W -f=\${Version} gcc-mingw-w64-base
@@ -76,6 +78,10 @@ in this folder, as Debian ships them.
   Debian's source package @PASSMINT_UTF8PROC_SOURCE@.
   MIT (Expat) licence, and the Unicode data licence for its tables of
   Unicode character data: utf8proc.txt.
+
+- jansson (reading the list of sites' password rules), built from
+  Debian's source package @PASSMINT_JANSSON_SOURCE@.
+  MIT (Expat) licence: jansson.txt.
 
 - GCC's run-time support library (libgcc), and its C++ library
   (libstdc++) where the program uses it, from Debian's

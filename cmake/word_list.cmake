@@ -1,20 +1,22 @@
 # SPDX-License-Identifier: ISC
-# Checks the EFF's large word list and writes it out as C++ static data, so
-# that the program reads no file and parses nothing when it starts:
+# Writes the EFF's large word list out as C++ static data, so that the
+# program reads no file and parses nothing when it starts:
 #
 #   cmake -DWORD_LIST=data/eff_large_wordlist.txt -DOUTPUT=word_list_data.cpp
 #         -P cmake/word_list.cmake
 #
-# The list must be what the passphrases and their strength take it to be,
-# or the build stops: 7,776 lines of lowercase letters and hyphens, each
-# ending in LF, in strictly ascending byte order (so no word twice), and no
-# word the beginning of another (a passphrase with an empty separator is
-# read back by that alone). The words that hold a hyphen are left out of
-# the data (composition/word_list.h says why); the C++ side checks the
-# number left and their length against what it expects.
+# What makes a list sound is decided in one place, the reader of users'
+# lists (composition/word_list_reader.h), and tests/passphrase_test.cpp holds
+# this data to what that reader makes of the same file: the same words, as
+# written with and without capitals, in the same order. This script only
+# does the writing out the way the reader lays a list out: the words of
+# letters only, grouped by length, shortest first, each group in the file's
+# order, and a second copy with capitals. It can do that without Unicode
+# only for lowercase ASCII, so it stops the build for any other character
+# (a hyphen aside: those words are left out, as the reader leaves them out)
+# and for lines that the reader would not read as plain words.
 
 cmake_policy(VERSION 3.25)
-set(eff_word_count 7776)
 
 if(NOT DEFINED WORD_LIST OR NOT DEFINED OUTPUT)
   message(FATAL_ERROR "usage: cmake -DWORD_LIST=FILE -DOUTPUT=FILE -P word_list.cmake")
@@ -40,72 +42,75 @@ if(text MATCHES "^\n" OR text MATCHES "\n\n" OR NOT text MATCHES "\n$")
 endif()
 string(REGEX REPLACE "\n$" "" text "${text}")
 string(REPLACE "\n" ";" words "${text}")
-list(LENGTH words count)
-if(NOT count EQUAL eff_word_count)
-  word_list_fails("${count} words, not ${eff_word_count}")
-endif()
 
-set(letters "")
-set(starts "0")
-set(offset 0)
-set(in_row 0)
+# The words of letters only, by length.
 set(longest 0)
-set(kept 0)
-set(previous "")
 foreach(word IN LISTS words)
-  # In ascending order a word that begins another is followed by one that
-  # begins with it, so neighbours tell about all pairs.
-  if(NOT previous STRLESS word)
-    word_list_fails("'${word}' does not come after '${previous}'")
-  endif()
-  string(LENGTH "${previous}" previous_length)
-  string(SUBSTRING "${word}" 0 ${previous_length} head)
-  if(previous_length GREATER 0 AND head STREQUAL previous)
-    word_list_fails("'${previous}' begins '${word}'")
-  endif()
-  set(previous "${word}")
   if(word MATCHES "-")
     continue()
   endif()
   string(LENGTH "${word}" length)
+  list(APPEND group_${length} "${word}")
   if(length GREATER longest)
     set(longest ${length})
   endif()
-  math(EXPR offset "${offset} + ${length}")
-  math(EXPR kept "${kept} + 1")
-  string(APPEND letters "\n    \"${word}\"")
-  # Twelve offsets a line.
-  math(EXPR in_row "(${in_row} + 1) % 12")
-  if(in_row EQUAL 0)
-    string(APPEND starts ",\n    ${offset}")
-  else()
-    string(APPEND starts ", ${offset}")
-  endif()
+endforeach()
+
+set(letters "")
+set(capitals "")
+set(starts "0")
+set(length_starts "0, 0")
+set(offset 0)
+set(kept 0)
+set(in_row 0)
+foreach(length RANGE 1 ${longest})
+  foreach(word IN LISTS group_${length})
+    string(SUBSTRING "${word}" 0 1 first)
+    string(SUBSTRING "${word}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
+    string(APPEND letters "\n    \"${word}\"")
+    string(APPEND capitals "\n    \"${first}${rest}\"")
+    math(EXPR offset "${offset} + ${length}")
+    math(EXPR kept "${kept} + 1")
+    # Ten offsets a line.
+    math(EXPR in_row "(${in_row} + 1) % 10")
+    if(in_row EQUAL 0)
+      string(APPEND starts ",\n    ${offset}")
+    else()
+      string(APPEND starts ", ${offset}")
+    endif()
+  endforeach()
+  string(APPEND length_starts ", ${kept}")
 endforeach()
 
 file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT [=[
-// Written by cmake/word_list.cmake from data/eff_large_wordlist.txt, which
-// it checked: do not edit.
+// Written by cmake/word_list.cmake from data/eff_large_wordlist.txt: do not
+// edit.
 #include "composition/word_list.h"
 
 namespace passmint {
 
-static_assert(word_count == @kept@,
+static_assert(built_in_word_count == @kept@,
               "the word list holds another number of words than "
               "composition/word_list.h says");
-static_assert(longest_word_length == @longest@,
+static_assert(built_in_longest_word == @longest@,
               "the longest word has another length than "
               "composition/word_list.h says");
 static_assert(word_read_width <= 16,
               "the padding below must reach word_read_width bytes past "
               "the start of the last word");
 
-const char word_letters[] =@letters@
-    // The padding: 15 bytes and the terminating NUL.
+// Each followed by the padding: 15 bytes and the terminating NUL.
+const char built_in_letters[] =@letters@
+    "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+const char built_in_capitals[] =@capitals@
     "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
 
-const std::uint16_t word_starts[word_count + 1] = {
+const std::uint32_t built_in_starts[built_in_word_count + 1] = {
     @starts@};
+
+const std::uint32_t built_in_length_starts[built_in_longest_word + 2] = {
+    @length_starts@};
 
 }  // namespace passmint
 ]=])

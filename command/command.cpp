@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "command/command.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -28,35 +29,59 @@ PASSMINT_CLEARS_REGISTERS std::size_t compose_lines(
     std::string_view line_end, keystream_generator& generator) {
   password_pools pools(request.length, request.rules);
   const std::size_t line_size = pools.length + line_end.size();
-  std::size_t written = 0;
-  for (std::uint64_t made = 0;
-       made < count && room.size() - written >= line_size; ++made) {
-    char* const line = room.data() + written;
+  const std::size_t fitting = room.size() / line_size;
+  const std::size_t written =
+      (count < fitting ? static_cast<std::size_t>(count) : fitting) * line_size;
+  for (char* line = room.data(); line != room.data() + written;
+       line += line_size) {
     compose_into(pools, line, generator);
-    for (std::size_t i = 0; i < line_end.size(); ++i) {
-      line[pools.length + i] = line_end[i];
-    }
-    written += line_size;
+    // LF or CRLF.
+    line[pools.length] = line_end.front();
+    line[line_size - 1] = line_end.back();
   }
   return written;
 }
 
-PASSMINT_CLEARS_REGISTERS void write_passphrase(
-    const passphrase_settings& settings, output_channel& out,
-    keystream_generator& generator) {
-  const passphrase_text passphrase = compose_passphrase(settings, generator);
-  write_line(out, passphrase.view());
+// The room a line of `plan` needs: the longest passphrase, the line end,
+// and what a word's last move may write past it.
+std::size_t room_for_line(const passphrase_plan& plan,
+                          std::string_view line_end) {
+  return plan.longest + line_end.size() + word_read_width;
 }
 
-// Every passphrase of the compiled-in list fits the clipboard; one of
-// longer words is refused there as too long.
+// Composes passphrases straight into `room`, the free part of the output
+// buffer, a line each, while it holds another of the longest and fewer
+// than `count` are made; returns how many bytes it wrote, and adds how many
+// lines to `made`. What the last one wrote past its end is wiped.
+PASSMINT_CLEARS_REGISTERS std::size_t compose_passphrase_lines(
+    passphrase_plan& plan, std::uint64_t count, std::span<char> room,
+    std::string_view line_end, keystream_generator& generator,
+    std::uint64_t& made) {
+  const std::size_t longest_line = room_for_line(plan, line_end);
+  std::size_t written = 0;
+  for (std::uint64_t lines = 0;
+       lines < count && room.size() - written >= longest_line; ++lines) {
+    char* const line = room.data() + written;
+    const std::size_t length = compose_passphrase_into(plan, line, generator);
+    for (std::size_t i = 0; i < line_end.size(); ++i) {
+      line[length + i] = line_end[i];
+    }
+    written += length + line_end.size();
+    ++made;
+  }
+  wipe_memory(room.data() + written,
+              std::min(room.size() - written, word_read_width));
+  return written;
+}
+
+// Every passphrase fits the clipboard, of whatever list.
 static_assert(max_passphrase_length <= clipboard_max_text);
 
 // Puts `secret` on the clipboard and says so, naming it as `what`.
 outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
                                   unsigned seconds) {
   const failure cause = copy_to_clipboard(secret, seconds);
-  if (!cause.what.empty()) {
+  if (failed(cause)) {
     return {run_end::failed, cause};
   }
   std::array<char, 96> line{};
@@ -74,7 +99,7 @@ outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,
 }
 
 // How the command ends once everything is written.
-outcome finish(output_channel& out) {
+outcome end_command(output_channel& out) {
   if (flush(out)) {
     return {};
   }
@@ -99,15 +124,24 @@ outcome write_passwords(const command_request& request, output_channel& out,
     queue_written(out, written);
     made += written / line_size;
   }
-  return finish(out);
+  return end_command(out);
 }
 
 outcome write_passphrases(const command_request& request, output_channel& out,
                           keystream_generator& generator) {
-  for (std::uint64_t made = 0; made < request.count && !out.failed; ++made) {
-    write_passphrase(request.passphrase, out, generator);
+  passphrase_plan plan(request.passphrase);
+  std::uint64_t made = 0;
+  while (made < request.count) {
+    const std::span<char> room =
+        room_for(out, room_for_line(plan, out.line_end));
+    if (room.empty()) {
+      break;
+    }
+    queue_written(out,
+                  compose_passphrase_lines(plan, request.count - made, room,
+                                           out.line_end, generator, made));
   }
-  return finish(out);
+  return end_command(out);
 }
 
 PASSMINT_CLEARS_REGISTERS outcome copy_secret(const command_request& request,
@@ -135,7 +169,8 @@ void report_strength(const command_request& request) {
   const int size = std::snprintf(
       line.data(), line.size(), "%d %s: %.1f bits%.*s",
       words ? passphrase.words : request.length, words ? "words" : "characters",
-      words ? passphrase_bits(passphrase.words, passphrase.with_digit)
+      words ? passphrase_bits(passphrase.words, passphrase.with_digit,
+                              words_of(passphrase).count)
             : password_bits(request.length, request.rules.pools,
                             request.rules.letter_first),
       static_cast<int>(console_line_end().size()), console_line_end().data());
@@ -148,7 +183,7 @@ void report_strength(const command_request& request) {
 
 outcome write_help(output_channel& out) {
   write_lines(out, help_text);
-  return finish(out);
+  return end_command(out);
 }
 
 outcome write_version(output_channel& out) {
@@ -159,7 +194,7 @@ outcome write_version(output_channel& out) {
   write_text(out, utf8proc_library_version());
   write_text(out, ", Unicode ");
   write_line(out, unicode_version());
-  return finish(out);
+  return end_command(out);
 }
 
 }  // namespace passmint

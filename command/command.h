@@ -5,7 +5,7 @@
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
 #include "io/buffered_io.h"
-#include "system/system.h"
+#include "system/outcome.h"
 
 namespace passmint {
 

@@ -22,6 +22,44 @@ enum class command_action {
   version,      // -V, --version
 };
 
+// The usage errors the arguments can make. Each is worded once, where
+// command/given_arguments.cpp makes it, and tests/fixtures/usage_errors.txt
+// shows each as users read it.
+enum class usage_error : std::uint8_t {
+  none,
+  extra_argument,      // an argument after LENGTH and COUNT
+  unknown_option,      // a long option, or an argument of short ones
+  unknown_letter,      // a short option, by its letter
+  takes_no_value,      // a long option that takes none, given one
+  needs_value,         // a long option without its value
+  letter_needs_value,  // a short option without its value, by its letter
+  length_not_a_number,
+  length_out_of_range,
+  count_not_a_number,
+  count_below_one,
+  count_too_large,
+  count_given_twice,  // with -n and as COUNT
+  excluded_not_ascii,
+  symbols_empty,
+  symbol_not_punctuation,
+  symbol_twice,
+  class_short,         // exclusions leave a class too few characters
+  class_short_in_set,  // the symbol set is too small for the length
+  copy_of_passwords,   // --copy with a count above 1
+  copy_seconds_apart,  // so, the count given as COUNT: -c 30 16
+  copy_of_passphrases,
+  copy_seconds_not_a_number,
+  copy_seconds_out_of_range,
+  words_not_a_number,
+  words_out_of_range,
+  words_and_length,
+  option_not_with_words,   // one that shapes only passwords, with --words
+  option_only_with_words,  // one that shapes only passphrases, without
+  separator_too_long,
+  separator_letter,
+  separator_not_printable,
+};
+
 inline constexpr std::size_t problem_size = 256;
 
 // The length of a password when options are given without one.
@@ -37,14 +75,23 @@ struct command_request {
   // With -c, --copy: the seconds the password or passphrase stays on the
   // clipboard, instead of being written; 0 without.
   unsigned copy_seconds = 0;
-  // When the arguments make no sense: one line naming the problem, without
-  // a line end, and the rest of the request is not to be used.
+  // When the arguments make no sense: which usage error, and one line that
+  // says so, without a line end, which shows what it names (an argument,
+  // part of one or an option) at [subject_at, subject_at + subject_size),
+  // or at 0, 0 when it names nothing. The rest of the request is then not
+  // to be used.
+  usage_error error = usage_error::none;
   std::array<char, problem_size> problem{};
   std::size_t problem_length = 0;
+  std::size_t subject_at = 0;
+  std::size_t subject_size = 0;
 };
 
 // The problem with the arguments, or nothing when they make sense.
 std::string_view problem_of(const command_request& request);
+
+// What the problem names, as it shows it.
+std::string_view subject_of(const command_request& request);
 
 // Reads the arguments that follow the program's name, in UTF-8: options,
 // and LENGTH and COUNT, as pwgen takes them (`passmint 16 5` is `passmint -n

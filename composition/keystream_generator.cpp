@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "system/secret_memory.h"
+#include "system/system.h"
 
 namespace passmint {
 
-PASSMINT_CLEARS_REGISTERS void refill(keystream_generator& generator) {
+PASSMINT_CLEARS_REGISTERS void make_next_block(keystream_generator& generator) {
   // Each key encrypts exactly one stream, so the all-zero nonce is safe.
   static constexpr std::array<unsigned char,
                               crypto_stream_chacha20_ietf_NONCEBYTES>

@@ -23,12 +23,12 @@ inline constexpr std::size_t max_separator_length = 8;
 inline constexpr std::string_view default_separator = "-";
 inline constexpr std::uint32_t digit_values = 10;
 
-// The longest passphrase: the most words, each as long as the longest,
-// every separator as long as allowed, and the digit.
+// The longest passphrase of any list: the most words, each as long as a
+// list's word may be, every separator as long as allowed, and the digit.
 inline constexpr std::size_t all_separators_length =
     (max_words - 1) * max_separator_length;
 inline constexpr std::size_t max_passphrase_length =
-    max_words * longest_word_length + all_separators_length + 1;
+    max_words * longest_word_size + all_separators_length + 1;
 static_assert(max_separator_length <= word_read_width);
 
 // Why a separator cannot be used, if it cannot.
@@ -48,25 +48,64 @@ separator_problem check_separator(std::string_view separator);
 struct passphrase_settings {
   int words;                                       // min_words to max_words
   std::string_view separator = default_separator;  // check_separator's none
-  bool capitalize = false;  // each word begins with an uppercase letter
+  bool capitalize = false;  // each word begins with a capital letter
   bool with_digit = false;  // one digit follows one of the words
+  // The words, as written: null for the built-in list (its capitalized
+  // form with `capitalize`), or a list that read_word_list read for these
+  // settings, which outlives them.
+  const word_list* list = nullptr;
 };
 
-// A passphrase's characters, wiped when the value goes away; words and
-// separators are copied word_read_width bytes at a time, so the buffer
-// has room for that much past the longest passphrase.
+// The list that passphrases of `settings` draw their words from.
+inline word_list words_of(const passphrase_settings& settings) {
+  return settings.list != nullptr ? *settings.list
+                                  : built_in_words(settings.capitalize);
+}
+
+// A passphrase's characters, wiped when the value goes away; words are
+// copied word_read_width bytes at a time, so the buffer has room for that
+// much past the longest passphrase.
 using passphrase_text = secret_text<max_passphrase_length + word_read_width>;
 
-// A passphrase of settings.words distinct words of the list, joined by
-// settings.separator, drawn with `generator`: every sequence of distinct
-// words equally likely, and with settings.with_digit one digit, each of the
-// ten equally likely, after one of the words, each equally likely. The
-// settings must be as passphrase_settings says.
+// What composing passphrases of one settings needs, worked out once for any
+// number of them: the list, the separator as one fixed-width move, and how
+// many of the words' indices one word of the generator gives. The words and
+// the digit of the passphrase last made stay in `picked` and `digit_draw`
+// until the value goes away, which wipes them.
+struct passphrase_plan {
+  explicit passphrase_plan(const passphrase_settings& settings);
+  passphrase_plan(const passphrase_plan&) = delete;
+  passphrase_plan& operator=(const passphrase_plan&) = delete;
+  ~passphrase_plan();
+
+  word_list list;
+  std::uint32_t words;
+  bool with_digit;
+  std::array<char, max_separator_length> separator;
+  std::size_t separator_length;
+  // The longest passphrase these settings make, in bytes.
+  std::size_t longest;
+  // Indices below list.count drawn from one word: indices_per_word bounds
+  // of list.count in each batch.
+  std::uint32_t indices_per_word;
+  index_batch batch;
+  std::array<std::uint32_t, max_words> picked;
+  std::uint32_t digit_draw;  // the digit and the word it follows
+};
+
+// Writes a passphrase of plan's settings, drawn with `generator`, whose
+// words are 32 bits, at `destination` and returns its length, at most
+// plan.longest; it may write up to word_read_width - 1 bytes after it.
+//
+// Every sequence of distinct words is equally likely, and with a digit
+// each of the ten digits, after each of the words, is equally likely too.
 //
 // No two such passphrases of the same settings read alike, so counting the
 // draws counts the texts, and passphrase_bits is the strength of the text.
-// Every word is letters only, the separator holds no letter, and the digit
-// is none.
+// Every word is letters only (with combining marks after a letter), the
+// separator holds no letter, and the digit is none; no word begins with a
+// mark, nor with a letter that Unicode's composed form would join to the
+// one before, so words that follow each other stay apart in that form too.
 // - With a separator of one character or more, the words are the text's
 //   runs of letters: each word is one, and what stands between two words
 //   (the separator, or the digit and the separator) is not empty and holds
@@ -77,13 +116,24 @@ using passphrase_text = secret_text<max_passphrase_length + word_read_width>;
 //   is the digit.
 // - With the empty separator the digit, if there is one, is the only
 //   character that is not a letter. Without it the text is the words glued
-//   together, which reads only one way because no word begins another: the
-//   first word is the one word the text begins with, the second the one
-//   word the rest begins with, and so on. The digit stood where a word ends,
-//   and each word ends at another place, so its place names the word.
-// Capital first letters change none of this, since words compare alike in
-// either case. tests/passphrase_test.cpp reads passphrases of every kind of
-// separator back in all the ways the whole list allows, and finds one.
+//   together, which reads only one way because no word of the list, as
+//   written, begins another (read_word_list refuses such a list for the
+//   empty separator, and the built-in list has none): the first word is
+//   the one word the text begins with, the second the one word the rest
+//   begins with, and so on. The digit stood where a word ends, and each
+//   word ends at another place, so its place names the word.
+// The list holds the words as written, capitals included, so all of this
+// holds of them as they are. tests/passphrase_test.cpp reads passphrases
+// of every kind of separator back in all the ways the whole list allows,
+// and finds one.
+template <std::uniform_random_bit_generator G>
+std::size_t compose_passphrase_into(passphrase_plan& plan, char* destination,
+                                    G& generator);
+
+// A passphrase of settings.words distinct words of words_of(settings),
+// joined by settings.separator, drawn with `generator` as
+// compose_passphrase_into draws it. The settings must be as
+// passphrase_settings says.
 template <std::uniform_random_bit_generator G>
 passphrase_text compose_passphrase(const passphrase_settings& settings,
                                    G& generator);
@@ -91,65 +141,83 @@ passphrase_text compose_passphrase(const passphrase_settings& settings,
 // --- implementation ---
 
 template <std::uniform_random_bit_generator G>
-passphrase_text compose_passphrase(const passphrase_settings& settings,
-                                   G& generator) {
-  static_assert(generator_span<G>() >= word_count,
-                "the generator must yield at least as many values as the "
-                "list holds words");
-  constexpr char capital_offset = 'a' - 'A';
-  const auto words = static_cast<std::uint32_t>(settings.words);
-  std::array<std::uint32_t, max_words> picked{};
-  for (std::uint32_t i = 0; i < words; ++i) {
-    // A word already taken is drawn again. Every draw is uniform over the
-    // whole list, so the first one that lands on a word not yet taken is
-    // uniform over the word_count - i words left, whatever came before:
-    // every sequence of distinct words is equally likely, exactly.
-    bool taken = true;
-    while (taken) {
-      picked[i] = uniform_index(generator, word_count);
-      taken = false;
-      for (std::uint32_t j = 0; j < i; ++j) {
-        taken = taken || picked[j] == picked[i];
-      }
+std::size_t compose_passphrase_into(passphrase_plan& plan, char* destination,
+                                    G& generator) {
+  constexpr int bits = word_bits<G>();
+  static_assert(bits == 32, "passphrase_plan batches indices for 32-bit words");
+  const std::uint32_t words = plan.words;
+  const std::uint32_t count = plan.list.count;
+  std::uint32_t* const picked = plan.picked.data();
+  // A stream of indices, each uniform below count and independent of the
+  // others: the indices of one word of the generator are the digits of a
+  // number uniform below count^indices_per_word (uniform_index.h says why).
+  // A word already taken is drawn again. Every draw is uniform over the
+  // whole list, so the first one that lands on a word not yet taken is
+  // uniform over the count - i words left, whatever came before: every
+  // sequence of distinct words is equally likely, exactly. Indices left in
+  // the last word are not used, which changes nothing of the others.
+  std::uint64_t batch = 0;
+  std::uint32_t left_in_batch = 0;
+  for (std::uint32_t i = 0; i < words;) {
+    if (left_in_batch == 0) {
+      batch = draw_batch(generator, plan.batch);
+      left_in_batch = plan.indices_per_word;
     }
+    --left_in_batch;
+    // The word is kept when the first of the words picked that it equals
+    // is itself, the one just put in place i.
+    const auto index =
+        static_cast<std::uint32_t>(take_index<bits>(batch, count));
+    picked[i] = index;
+    std::uint32_t first = 0;
+    while (picked[first] != index) {
+      ++first;
+    }
+    i += first == i ? 1 : 0;
   }
   // One draw of 10 n equally likely outcomes picks the digit and, apart
   // from it, the word it follows; without a digit no word is followed.
   std::uint32_t digit_word = words;
-  char digit = '0';
-  if (settings.with_digit) {
-    const std::uint32_t pick = uniform_index(generator, digit_values * words);
-    digit = static_cast<char>('0' + pick % digit_values);
-    digit_word = pick / digit_values;
+  if (plan.with_digit) {
+    plan.digit_draw = uniform_index(generator, digit_values * words);
+    digit_word = plan.digit_draw / digit_values;
   }
 
-  // Each word and separator is copied as word_read_width bytes, of which
-  // those past its end are overwritten by what follows or lie past the
-  // passphrase: one fixed-width move instead of a call to memcpy.
-  std::array<char, word_read_width> separator{};
-  std::copy(settings.separator.begin(), settings.separator.end(),
-            separator.begin());
-  passphrase_text text;
-  char* const out = text.characters.data();
-  std::size_t length = 0;
+  // Each word is copied in moves of word_read_width bytes, and each
+  // separator in one move of max_separator_length; what they write past
+  // their end is overwritten by what follows or lies past the passphrase.
+  // So a word of the built-in list takes one move instead of a call to
+  // memcpy.
+  const char* const letters = plan.list.letters;
+  const std::uint32_t* const starts = plan.list.starts;
+  char* out = destination;
   for (std::uint32_t i = 0; i < words; ++i) {
     if (i > 0) {
-      std::memcpy(out + length, separator.data(), word_read_width);
-      length += settings.separator.size();
+      std::memcpy(out, plan.separator.data(), max_separator_length);
+      out += plan.separator_length;
     }
-    const std::uint16_t start = word_starts[picked[i]];
-    std::memcpy(out + length, word_letters + start, word_read_width);
-    if (settings.capitalize) {
-      out[length] = static_cast<char>(out[length] - capital_offset);
-    }
-    length += static_cast<std::size_t>(word_starts[picked[i] + 1] - start);
+    const std::uint32_t start = starts[picked[i]];
+    const std::uint32_t size = starts[picked[i] + 1] - start;
+    std::uint32_t copied = 0;
+    do {
+      std::memcpy(out + copied, letters + start + copied, word_read_width);
+      copied += word_read_width;
+    } while (copied < size);
+    out += size;
     if (i == digit_word) {
-      out[length++] = digit;
+      *out++ = static_cast<char>('0' + plan.digit_draw % digit_values);
     }
   }
-  text.length = length;
-  wipe_memory(picked.data(), sizeof picked);
-  wipe_memory(&digit, sizeof digit);
+  return static_cast<std::size_t>(out - destination);
+}
+
+template <std::uniform_random_bit_generator G>
+passphrase_text compose_passphrase(const passphrase_settings& settings,
+                                   G& generator) {
+  passphrase_plan plan(settings);
+  passphrase_text text;
+  text.length =
+      compose_passphrase_into(plan, text.characters.data(), generator);
   return text;
 }
 

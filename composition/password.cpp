@@ -8,8 +8,8 @@ namespace passmint {
 password_pools::password_pools(int n, const password_rules& rules)
     : length(static_cast<std::uint32_t>(n)),
       characters(rules.pools.characters),
-      rest_of_pool{},
       left_in_pool{},
+      rest_of_pool{},
       places{},
       batch_count(0),
       batches{} {
@@ -23,27 +23,35 @@ password_pools::password_pools(int n, const password_rules& rules)
     const std::size_t size = pool_of(rules.pools, each).size();
     const auto taken = static_cast<std::size_t>(taken_from(counts, each));
     for (std::size_t i = 0; i < taken; ++i) {
-      rest_of_pool[placed] = static_cast<std::uint8_t>(first + i);
-      left_in_pool[placed] = static_cast<std::uint8_t>(size - i);
+      rest_of_pool[placed] = characters.data() + first + i;
+      left_in_pool[placed] = size - i;
+      places[placed] =
+          rules.letter_first && placed >= letters ? placed : placed + 1;
       ++placed;
     }
   }
   // Characters go into a batch while its product stays within 1/16 of the
-  // words' range, so that fewer than one word in 16 is drawn again.
-  constexpr std::uint64_t fullest_product = (std::uint64_t{1} << 32U) / 16U;
+  // range of two words, so that fewer than one word in 16 is drawn again;
+  // a batch whose product fits that share of one word's range takes one.
+  constexpr std::uint64_t fullest_product = std::uint64_t{1} << 60U;
+  constexpr std::uint64_t fullest_narrow_product = std::uint64_t{1} << 28U;
   std::uint64_t product = 1;
+  const auto close_batch = [this, &product](std::size_t end) {
+    batch& closed = batches[batch_count++];
+    closed.wide = product > fullest_narrow_product;
+    closed.indices =
+        closed.wide ? batch_of<64>(product) : batch_of<32>(product);
+    closed.end = end;
+    product = 1;
+  };
   for (std::size_t k = 0; k < length; ++k) {
-    places[k] = static_cast<std::uint8_t>(
-        rules.letter_first && k >= letters ? k : k + 1);
-    const std::uint64_t bounds = std::uint64_t{left_in_pool[k]} * places[k];
-    if (product * bounds > fullest_product) {
-      batches[batch_count++].indices = batch_of<32>(product);
-      product = 1;
+    const std::uint64_t bounds = left_in_pool[k] * places[k];
+    if (product > fullest_product / bounds) {
+      close_batch(k);
     }
     product *= bounds;
-    ++batches[batch_count].characters;
   }
-  batches[batch_count++].indices = batch_of<32>(product);
+  close_batch(length);
 }
 
 password_pools::~password_pools() {

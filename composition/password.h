@@ -42,10 +42,13 @@ inline constexpr password_rules default_rules{};
 // once. That order tells what was drawn, so it is wiped when the value goes
 // away.
 struct password_pools {
-  // Characters whose indices are drawn from one word.
+  // Characters whose indices are drawn from one word: a word of the
+  // generator, or two side by side (`wide`) while one would reject more
+  // than one word in 16.
   struct batch {
     index_batch indices;
-    std::uint32_t characters;
+    std::size_t end;  // the character after its last
+    bool wide;
   };
 
   // The pools of passwords of length n in [min_length, max_length] made by
@@ -58,22 +61,26 @@ struct password_pools {
 
   std::uint32_t length;
   std::array<char, pooled_characters> characters;
-  // For each character of a password: where what is left of its class's
-  // pool starts in `characters`, and how many characters are left there.
-  std::array<std::uint8_t, max_length> rest_of_pool;
-  std::array<std::uint8_t, max_length> left_in_pool;
-  // For character k: k + 1 places, the first k + 1 of the password; or,
-  // with a letter first, k places for a character after the letters, all
-  // but the first.
-  std::array<std::uint8_t, max_length> places;
+  // For character k of a password, the upper bounds of its two indices
+  // and where its pick starts: how many characters are left of its class's
+  // pool, and where in `characters` they start; and the places it may go
+  // to: k + 1, the first k + 1 of the password, or, with a letter first,
+  // k for a character after the letters, all but the first. 64 bits wide,
+  // as the digits are taken.
+  std::array<std::uint64_t, max_length> left_in_pool;
+  std::array<char*, max_length> rest_of_pool;
+  std::array<std::uint64_t, max_length> places;
   std::size_t batch_count;
   std::array<batch, max_length> batches;
 };
 
 // Writes a password of pools.length characters, drawn with `generator`,
-// whose words are 32 bits, to `destination`.
+// whose words are 32 bits, to `destination`. Inlined into the loop that
+// calls it, the stream's, which then sets up each password's work once.
 template <std::uniform_random_bit_generator G>
-void compose_into(password_pools& pools, char* destination, G& generator);
+[[gnu::always_inline]] inline void compose_into(password_pools& pools,
+                                                char* destination,
+                                                G& generator);
 
 // A password of length n in [min_length, max_length] made by `rules`, as
 // password_pools takes them, drawn with `generator`, whose words are 32
@@ -85,9 +92,10 @@ password_text compose_password(int n, G& generator,
 // --- implementation ---
 
 template <std::uniform_random_bit_generator G>
-void compose_into(password_pools& pools, char* destination, G& generator) {
-  constexpr int bits = word_bits<G>();
-  static_assert(bits == 32, "password_pools batches indices for 32-bit words");
+inline void compose_into(password_pools& pools, char* destination,
+                         G& generator) {
+  static_assert(word_bits<G>() == 32,
+                "password_pools batches indices for 32-bit words");
   // Each character takes two indices: a step of a Fisher-Yates shuffle of
   // its class's pool, stopped after the characters the class gives, picks
   // it; then a step of an inside-out Fisher-Yates shuffle of the password
@@ -101,24 +109,51 @@ void compose_into(password_pools& pools, char* destination, G& generator) {
   // letter there, and the rest, shuffled on among the other places, in a
   // uniform order. So every password with a letter first stays equally
   // likely, for no draw more than any other password.
-  std::uint32_t placed = 0;
-  for (std::size_t b = 0; b < pools.batch_count; ++b) {
-    const password_pools::batch& batch = pools.batches[b];
-    std::uint64_t word = draw_batch(generator, batch.indices);
-    for (const std::uint32_t end = placed + batch.characters; placed < end;
-         ++placed) {
-      char* const pool = pools.characters.data() + pools.rest_of_pool[placed];
-      const std::uint32_t pick =
-          take_index<bits>(word, pools.left_in_pool[placed]);
-      const std::uint32_t places = pools.places[placed];
-      const std::uint32_t place =
-          placed + 1 - places + take_index<bits>(word, places);
-      const char picked = pool[pick];
-      pool[pick] = pool[0];
-      pool[0] = picked;
-      destination[placed] = destination[place];
-      destination[place] = picked;
+  //
+  // The indices are the digits of a batch's word, taken as 64 bits. A
+  // batch of one 32-bit word w stands in its high half, as w * 2^32: the
+  // high half of w * 2^32 * b is the high half of w * b in 32 bits, and the
+  // low half what is left of it, again times 2^32, so each digit is the one
+  // a 32-bit word would give.
+  //
+  // Character k goes to place k - i for an index i below its number of
+  // places, which counts down from k as i counts up: the same places, each
+  // as likely.
+  constexpr int bits = 64;
+  const auto draw = [&generator](const password_pools::batch& batch) {
+    constexpr int narrow_bits = 32;
+    return batch.wide ? draw_double_batch(generator, batch.indices)
+                      : draw_batch(generator, batch.indices) << narrow_bits;
+  };
+  // The first character has the one place: it takes no index for it.
+  std::uint64_t word = draw(pools.batches[0]);
+  {
+    char* const pool = pools.rest_of_pool[0];
+    char* const picked_at =
+        pool + take_index<bits>(word, pools.left_in_pool[0]);
+    const char picked = *picked_at;
+    *picked_at = *pool;
+    *pool = picked;
+    *destination = picked;
+  }
+  std::size_t k = 1;
+  for (std::size_t b = 0;;) {
+    for (const std::size_t end = pools.batches[b].end; k < end; ++k) {
+      char* const pool = pools.rest_of_pool[k];
+      char* const picked_at =
+          pool + take_index<bits>(word, pools.left_in_pool[k]);
+      const char picked = *picked_at;
+      *picked_at = *pool;
+      *pool = picked;
+      char* const placed = destination + k;
+      char* const place = placed - take_index<bits>(word, pools.places[k]);
+      *placed = *place;
+      *place = picked;
     }
+    if (++b == pools.batch_count) {
+      return;
+    }
+    word = draw(pools.batches[b]);
   }
 }
 

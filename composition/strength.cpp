@@ -68,11 +68,11 @@ double password_bits(int n, const character_pools& pools, bool letter_first) {
   return bits;
 }
 
-double passphrase_bits(int words, bool with_digit) {
+double passphrase_bits(int words, bool with_digit, std::uint32_t list_size) {
   // compose_passphrase shows why different draws never give the same text.
   double bits = 0.0;
   for (int i = 0; i < words; ++i) {
-    bits += log2_of(word_count - static_cast<std::uint32_t>(i));
+    bits += log2_of(list_size - static_cast<std::uint32_t>(i));
   }
   if (with_digit) {
     bits += log2_of(digit_values * static_cast<std::uint32_t>(words));

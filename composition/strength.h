@@ -3,6 +3,7 @@
 #define PASSMINT_COMPOSITION_STRENGTH_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "composition/classes.h"
 
@@ -17,11 +18,12 @@ double password_bits(int n, const character_pools& pools = make_pools(),
                      bool letter_first = false);
 
 // log2 of how many different passphrases compose_passphrase can make of
-// `words` words in [min_words, max_words], with a digit or without: the
-// ordered choices of distinct words, times ten digits and `words` places for
-// the digit. Capitals and the separator change no count. Every passphrase
-// is equally likely, so this too is a strength in bits.
-double passphrase_bits(int words, bool with_digit);
+// `words` words in [min_words, max_words] from a list of `list_size`
+// words, at least `words` of them, with a digit or without: the ordered
+// choices of distinct words, times ten digits and `words` places for the
+// digit. Capitals and the separator change no count. Every passphrase is
+// equally likely, so this too is a strength in bits.
+double passphrase_bits(int words, bool with_digit, std::uint32_t list_size);
 
 }  // namespace passmint
 

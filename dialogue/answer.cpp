@@ -5,7 +5,7 @@
 
 namespace passmint {
 
-void feed(repeat_classifier& classifier, std::string_view bytes) {
+void classify_more(repeat_classifier& classifier, std::string_view bytes) {
   if (bytes.empty()) {
     return;
   }

@@ -14,7 +14,7 @@ struct repeat_classifier {
 };
 
 // Takes the next bytes of the answer.
-void feed(repeat_classifier& classifier, std::string_view bytes);
+void classify_more(repeat_classifier& classifier, std::string_view bytes);
 
 // Whether the answer was exactly "n" or "N".
 bool declines(const repeat_classifier& classifier);

@@ -22,7 +22,7 @@ PASSMINT_CLEARS_REGISTERS void show_password(output_channel& out, int n,
 }
 
 // How the dialogue ends after its last read, which brought `last`.
-outcome finish(line_reader& in, output_channel& out, read_status last) {
+outcome end_dialogue(line_reader& in, output_channel& out, read_status last) {
   flush(out);
   if (out.failed) {
     return {run_end::failed, write_failure(out)};
@@ -42,7 +42,9 @@ length_answer ask_length(line_reader& in, output_channel& out) {
   for (;;) {
     write_text(out, prompt);
     number_reader answer;
-    const read_status status = read_line(in, out, answer);
+    const read_status status = read_line(
+        in, out,
+        [&answer](std::string_view bytes) { read_more(answer, bytes); });
     if (out.failed) {
       return {0, status};
     }
@@ -63,7 +65,7 @@ length_answer ask_length(line_reader& in, output_channel& out) {
       end_line(out);
       return {0, status};
     }
-    const length_verdict verdict = classify_length(finish(answer));
+    const length_verdict verdict = classify_length(number_so_far(answer));
     switch (verdict.kind) {
       case answer_kind::not_a_number:
         write_line(out, not_a_number_refusal);
@@ -88,22 +90,24 @@ outcome run_dialogue(line_reader& in, output_channel& out,
   for (;;) {
     const length_answer length = ask_length(in, out);
     if (length.length == 0) {
-      return finish(in, out, length.last);
+      return end_dialogue(in, out, length.last);
     }
     show_password(out, length.length, generator);
     write_text(out, repeat_question);
     repeat_classifier answer;
-    const read_status status = read_line(in, out, answer);
+    const read_status status = read_line(
+        in, out,
+        [&answer](std::string_view bytes) { classify_more(answer, bytes); });
     if (out.failed) {
-      return finish(in, out, status);
+      return end_dialogue(in, out, status);
     }
     if (status != read_status::line) {
       end_line(out);
-      return finish(in, out, status);
+      return end_dialogue(in, out, status);
     }
     if (declines(answer)) {
       write_line(out, farewell);
-      return finish(in, out, status);
+      return end_dialogue(in, out, status);
     }
   }
 }

@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     state = next_piece_state(state);
     const std::size_t piece = state % (largest_piece + 1U);
     const std::size_t taken = piece < rest.size() ? piece : rest.size();
-    passmint::feed(reader, rest.substr(0, taken));
+    passmint::read_more(reader, rest.substr(0, taken));
     rest.remove_prefix(taken);
   }
   const passmint::length_verdict pieces =
-      passmint::classify_length(passmint::finish(reader));
+      passmint::classify_length(passmint::number_so_far(reader));
   const passmint::length_verdict whole = passmint::classify_length(answer);
 
   check(pieces.kind == expected.kind, "kind, fed in pieces", answer);

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <span>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -25,6 +28,7 @@ namespace {
 
 using passmint::command_action;
 using passmint::command_request;
+using passmint::usage_error;
 
 // Real command lines are short; more arguments only slow each run down.
 constexpr std::size_t most_arguments = 8;
@@ -39,14 +43,6 @@ void check(bool holds, const char* what) {
 
 using passmint::problem_of;
 
-// What a problem goes on with after its fixed start.
-enum class tail {
-  none,          // nothing: the whole problem is fixed
-  bare,          // a number as typed
-  quoted,        // an argument as typed, in quotes
-  quoted_twice,  // a symbol in quotes, then " twice"
-};
-
 // When a usage error is found, and so what one more argument may change.
 enum class found {
   at_end,         // once every argument is read: anything
@@ -54,179 +50,234 @@ enum class found {
   on_reading,     // at the faulty argument: nothing after it
 };
 
-// A usage error the command can report.
+found when_found(usage_error error) {
+  switch (error) {
+    case usage_error::extra_argument:
+    case usage_error::unknown_option:
+    case usage_error::unknown_letter:
+    case usage_error::takes_no_value:
+      return found::on_reading;
+    case usage_error::needs_value:
+    case usage_error::letter_needs_value:
+      return found::lacking_value;
+    default:
+      return found::at_end;
+  }
+}
+
+// The words of a command line in bash's quoting, as the fixture writes
+// them: bare words, '...', $'...' (with \xHH, \t, \n and a backslash before
+// any other character), "..." (with a backslash before " \ $ or `), and a
+// backslash before one character.
+std::vector<std::string> shell_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  std::size_t at = 0;
+  const auto next = [&] {
+    check(at < line.size(), "fixture: a quote left open");
+    return line[at++];
+  };
+  while (at < line.size()) {
+    const char c = next();
+    if (c == ' ') {
+      if (in_word) {
+        words.push_back(word);
+        word.clear();
+      }
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == '\'') {
+      for (char d = next(); d != '\''; d = next()) {
+        word += d;
+      }
+    } else if (c == '$' && at < line.size() && line[at] == '\'') {
+      ++at;
+      for (char d = next(); d != '\''; d = next()) {
+        if (d != '\\') {
+          word += d;
+          continue;
+        }
+        const char escaped = next();
+        if (escaped == 'x') {
+          std::size_t digits = 0;
+          while (digits < 2 && at + digits < line.size() &&
+                 std::isxdigit(static_cast<unsigned char>(line[at + digits])) !=
+                     0) {
+            ++digits;
+          }
+          unsigned value = 0;
+          std::from_chars(line.data() + at, line.data() + at + digits, value,
+                          16);
+          at += digits;
+          word += static_cast<char>(value);
+        } else {
+          word += escaped == 't' ? '\t' : escaped == 'n' ? '\n' : escaped;
+        }
+      }
+    } else if (c == '"') {
+      for (char d = next(); d != '"'; d = next()) {
+        if (d == '\\' && at < line.size() &&
+            std::string_view("\"\\$`").find(line[at]) !=
+                std::string_view::npos) {
+          d = next();
+        }
+        word += d;
+      }
+    } else {
+      word += c == '\\' ? next() : c;
+    }
+  }
+  if (in_word) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// A usage error as the fixture shows it: the words before and after what
+// it names; or, for one that names nothing, its whole line with each
+// number in it as '#', which any number may take the place of.
 struct problem_form {
-  std::string_view start;
-  tail rest;
-  found when;
+  usage_error error;
+  std::string before;
+  std::string after;
+  bool names_nothing;
+
+  bool operator==(const problem_form&) const = default;
 };
 
-// The usage errors as the unit tests show them to users. The one
-// about a pool too small starts with a number and is told apart on its own.
-constexpr std::array problem_forms{
-    problem_form{"the length must be a number, not '", tail::quoted,
-                 found::at_end},
-    problem_form{"the length must be from 6 to 50, not ", tail::bare,
-                 found::at_end},
-    problem_form{"the count must be a number, not '", tail::quoted,
-                 found::at_end},
-    problem_form{"the count must be at least 1, not ", tail::bare,
-                 found::at_end},
-    problem_form{"the count must be at most 18446744073709551615, not ",
-                 tail::bare, found::at_end},
-    problem_form{"the count is given both with -n and as '", tail::quoted,
-                 found::at_end},
-    problem_form{"the characters to leave out may be only printable ASCII, "
-                 "not '",
-                 tail::quoted, found::at_end},
-    problem_form{"the symbol set is empty", tail::none, found::at_end},
-    problem_form{"the symbol set may hold only ASCII punctuation, not '",
-                 tail::quoted, found::at_end},
-    problem_form{"the symbol set holds '", tail::quoted_twice, found::at_end},
-    problem_form{"option -n needs a count", tail::none, found::lacking_value},
-    problem_form{"option --count needs a count", tail::none,
-                 found::lacking_value},
-    problem_form{"option --symbols needs a set of symbols", tail::none,
-                 found::lacking_value},
-    problem_form{"option -x needs the characters to leave out", tail::none,
-                 found::lacking_value},
-    problem_form{"option --exclude needs the characters to leave out",
-                 tail::none, found::lacking_value},
-    problem_form{"option --exclude-similar takes no value", tail::none,
-                 found::on_reading},
-    problem_form{"option --letter-first takes no value", tail::none,
-                 found::on_reading},
-    problem_form{"option --help takes no value", tail::none, found::on_reading},
-    problem_form{"option --version takes no value", tail::none,
-                 found::on_reading},
-    problem_form{"option --verbose takes no value", tail::none,
-                 found::on_reading},
-    problem_form{"--copy makes one password, not ", tail::bare, found::at_end},
-    problem_form{"the seconds of --copy must be a number, not '", tail::quoted,
-                 found::at_end},
-    problem_form{"the seconds of --copy must be from 1 to 600, not ",
-                 tail::bare, found::at_end},
-    problem_form{"--copy makes one passphrase, not ", tail::bare,
-                 found::at_end},
-    problem_form{"the number of words must be a number, not '", tail::quoted,
-                 found::at_end},
-    problem_form{"the number of words must be from 3 to 20, not ", tail::bare,
-                 found::at_end},
-    problem_form{"give a length or --words, not both", tail::none,
-                 found::at_end},
-    problem_form{"option --symbols does not go with --words", tail::none,
-                 found::at_end},
-    problem_form{"option --exclude does not go with --words", tail::none,
-                 found::at_end},
-    problem_form{"option --exclude-similar does not go with --words",
-                 tail::none, found::at_end},
-    problem_form{"option --letter-first does not go with --words", tail::none,
-                 found::at_end},
-    problem_form{"option --separator goes only with --words", tail::none,
-                 found::at_end},
-    problem_form{"option --capitalize goes only with --words", tail::none,
-                 found::at_end},
-    problem_form{"option --with-digit goes only with --words", tail::none,
-                 found::at_end},
-    problem_form{"the separator may be at most 8 characters, not '",
-                 tail::quoted, found::at_end},
-    problem_form{"the separator may hold only printable ASCII, not '",
-                 tail::quoted, found::at_end},
-    problem_form{"the separator may hold no letter, not '", tail::quoted,
-                 found::at_end},
-    problem_form{"option -w needs a number of words", tail::none,
-                 found::lacking_value},
-    problem_form{"option --words needs a number of words", tail::none,
-                 found::lacking_value},
-    problem_form{"option --separator needs a separator", tail::none,
-                 found::lacking_value},
-    problem_form{"option --capitalize takes no value", tail::none,
-                 found::on_reading},
-    problem_form{"option --with-digit takes no value", tail::none,
-                 found::on_reading},
-    problem_form{"extra argument '", tail::quoted, found::on_reading},
-    problem_form{"unknown option '", tail::quoted, found::on_reading},
-};
-
-bool matches(std::string_view problem, const problem_form& form) {
-  if (!problem.starts_with(form.start)) {
-    return false;
+std::string with_numbers_as_holes(std::string_view text) {
+  std::string pattern;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+    if (!digit) {
+      pattern += text[at];
+    } else if (pattern.empty() || pattern.back() != '#') {
+      pattern += '#';
+    }
   }
-  const std::string_view rest = problem.substr(form.start.size());
-  switch (form.rest) {
-    case tail::none:
-      return rest.empty();
-    case tail::bare:
-      return !rest.empty();
-    case tail::quoted:
-      return rest.ends_with("'");
-    case tail::quoted_twice:
-      return rest.ends_with("' twice");
-  }
-  return false;
+  return pattern;
 }
 
-// Drops a decimal number from the front of `text`; zero when there is none.
-std::size_t take_number(std::string_view& text) {
-  std::size_t value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-  return error == std::errc() ? value : 0;
-}
-
-// Drops `words` from the front of `text`, if they are there.
-bool take_words(std::string_view& text, std::string_view words) {
-  if (!text.starts_with(words)) {
-    return false;
+// The forms of the usage errors, learned from the fixture that holds every
+// one of them as the program reports it (tests/fixtures/usage_errors.txt):
+// the parser says which error each of its command lines makes and where
+// the line shows what it names. So a new usage error needs only its rows
+// there.
+std::vector<problem_form> learn_forms() {
+  std::ifstream fixture(PASSMINT_USAGE_ERRORS_PATH);
+  check(fixture.good(), "cannot read " PASSMINT_USAGE_ERRORS_PATH);
+  constexpr std::string_view command_prefix = "$ passmint ";
+  constexpr std::string_view problem_prefix = "passmint: ";
+  std::vector<problem_form> forms;
+  std::vector<std::string> words;
+  for (std::string line; std::getline(fixture, line);) {
+    const std::string_view text = line;
+    if (text.starts_with(command_prefix)) {
+      words = shell_words(text.substr(command_prefix.size()));
+      continue;
+    }
+    if (!text.starts_with(problem_prefix) || words.empty()) {
+      continue;
+    }
+    std::vector<const char*> arguments;
+    arguments.reserve(words.size());
+    for (const std::string& word : words) {
+      arguments.push_back(word.c_str());
+    }
+    const command_request request = passmint::parse_command_line(arguments);
+    const std::string_view problem = text.substr(problem_prefix.size());
+    check(request.error != usage_error::none && problem_of(request) == problem,
+          "a fixture row that the parser reads otherwise (see test user_text)");
+    const bool names_nothing =
+        request.subject_at == 0 && request.subject_size == 0;
+    const problem_form form =
+        names_nothing
+            ? problem_form{request.error, with_numbers_as_holes(problem), "",
+                           true}
+            : problem_form{request.error,
+                           std::string(problem.substr(0, request.subject_at)),
+                           std::string(problem.substr(request.subject_at +
+                                                      request.subject_size)),
+                           false};
+    if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(form);
+    }
+    words.clear();
   }
-  text.remove_prefix(words.size());
-  return true;
+  check(!forms.empty(), "no usage errors in the fixture");
+  return forms;
 }
 
-// "N characters take M <class>, but only K are left" (or, for symbols,
-// "but the set has only K"), with N a length the pools were checked for, M
-// what it takes of that class, and K really short of M.
-bool is_pool_too_small(std::string_view problem) {
-  const std::size_t length = take_number(problem);
-  if (!take_words(problem, " characters take ") ||
-      length < passmint::min_length || length > passmint::max_length) {
+// Whether `problem` has the form of a pattern with holes, and which numbers
+// fill them.
+bool fits_holes(std::string_view problem, std::string_view pattern,
+                std::vector<std::size_t>& numbers) {
+  for (const char c : pattern) {
+    if (c != '#') {
+      if (problem.empty() || problem.front() != c) {
+        return false;
+      }
+      problem.remove_prefix(1);
+      continue;
+    }
+    std::size_t value = 0;
+    const auto [end, error] =
+        std::from_chars(problem.data(), problem.data() + problem.size(), value);
+    if (error != std::errc()) {
+      return false;
+    }
+    numbers.push_back(value);
+    problem.remove_prefix(static_cast<std::size_t>(end - problem.data()));
+  }
+  return problem.empty();
+}
+
+// "N characters take M <class>, ...": N a length the pools are checked
+// for, M what it takes of some class, and what is left, K, really short of
+// M.
+bool shows_a_class_short(const std::vector<std::size_t>& numbers) {
+  if (numbers.size() != 3 || numbers[0] < passmint::min_length ||
+      numbers[0] > passmint::max_length) {
     return false;
   }
   const passmint::class_counts counts =
-      passmint::class_counts_for(static_cast<int>(length));
-  const std::size_t needed = take_number(problem);
-  const struct {
-    std::string_view noun;
-    int taken;
-  } classes[] = {{" lowercase letters", counts.lowercase},
-                 {" uppercase letters", counts.uppercase},
-                 {" digits", counts.digits},
-                 {" symbols", counts.punctuation}};
-  for (const auto& c : classes) {
-    if (!take_words(problem, c.noun)) {
-      continue;
-    }
-    const bool left = take_words(problem, ", but only ");
-    const bool in_set = !left && c.noun == " symbols" &&
-                        take_words(problem, ", but the set has only ");
-    if (needed != static_cast<std::size_t>(c.taken) || !(left || in_set)) {
-      return false;
-    }
-    const std::size_t held = take_number(problem);
-    return problem == (left ? " are left" : "") && held < needed;
+      passmint::class_counts_for(static_cast<int>(numbers[0]));
+  bool taken = false;
+  for (std::size_t c = 0; c < passmint::class_count; ++c) {
+    taken = taken || static_cast<std::size_t>(passmint::taken_from(
+                         counts, static_cast<passmint::character_class>(c))) ==
+                         numbers[1];
   }
-  return false;
+  return taken && numbers[2] < numbers[1];
 }
 
-// The known form of a usage error, or none when the problem is none of them.
-const problem_form* form_of(std::string_view problem) {
-  for (const problem_form& form : problem_forms) {
-    if (matches(problem, form)) {
-      return &form;
+// Whether the request's problem has a form the fixture shows its error in.
+bool has_known_form(const command_request& request) {
+  static const std::vector<problem_form> forms = learn_forms();
+  const std::string_view problem = problem_of(request);
+  for (const problem_form& form : forms) {
+    if (form.error != request.error) {
+      continue;
+    }
+    if (form.names_nothing) {
+      std::vector<std::size_t> numbers;
+      if (fits_holes(problem, form.before, numbers) &&
+          (numbers.empty() || shows_a_class_short(numbers))) {
+        return true;
+      }
+      continue;
+    }
+    if (problem.starts_with(form.before) && problem.ends_with(form.after) &&
+        request.subject_at == form.before.size() &&
+        request.subject_at + request.subject_size + form.after.size() ==
+            problem.size()) {
+      return true;
     }
   }
-  return nullptr;
+  return false;
 }
 
 // Whether an argument is `name` itself.
@@ -367,8 +418,10 @@ void check_problem(const command_request& request) {
             "bidi control in the problem");
     }
   }
-  check(form_of(problem) != nullptr || is_pool_too_small(problem),
-        "unknown problem");
+  check(request.error != usage_error::none, "a problem without its error");
+  check(has_known_form(request),
+        "a problem of a form the fixture does not show (a row missing from "
+        "tests/fixtures/usage_errors.txt?)");
 }
 
 void check_request(const command_request& request,
@@ -437,9 +490,7 @@ bool leaves_unchanged(const command_request& earlier,
        earlier.action == command_action::version)) {
     return true;
   }
-  const problem_form* form =
-      !problem_of(earlier).empty() ? form_of(problem_of(earlier)) : nullptr;
-  const found when = form != nullptr ? form->when : found::at_end;
+  const found when = when_found(earlier.error);
   if (when == found::on_reading) {
     return true;
   }

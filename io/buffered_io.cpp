@@ -19,12 +19,13 @@ void reset(output_channel& out) {
 
 }  // namespace
 
-void open_writer(output_channel& out, int fd) {
+void open_writer(output_channel& out, int fd, std::span<char> buffer) {
   reset(out);
   out.fd = fd;
   out.memory = {};
   out.line_end = console_line_end();
-  out.is_terminal = is_terminal(fd);
+  out.is_terminal = false;
+  out.buffer = buffer.empty() ? std::span<char>(out.own) : buffer;
 }
 
 void open_writer(output_channel& out, std::span<char> memory) {
@@ -33,6 +34,7 @@ void open_writer(output_channel& out, std::span<char> memory) {
   out.memory = memory;
   out.line_end = "\n";
   out.is_terminal = false;
+  out.buffer = out.own;
 }
 
 void write_text(output_channel& out, std::string_view text) {

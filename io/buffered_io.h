@@ -28,11 +28,15 @@ struct output_channel {
   bool failed = false;       // a write failed; later text is dropped
   system_error error = 0;    // why the write failed
   std::size_t used = 0;
-  std::array<char, console_buffer_size> buffer{};
+  std::span<char> buffer;  // where text waits: given, or `own`
+  // The buffer of a writer opened without one; untouched otherwise.
+  std::array<char, console_buffer_size> own{};
 };
 
-// A writer to descriptor `fd`, with the platform's line end.
-void open_writer(output_channel& out, int fd);
+// A writer to descriptor `fd`, with the platform's line end, whose text
+// waits in `buffer` (which must outlive it), or in its own buffer. It does
+// not ask whether `fd` is a terminal: is_terminal stays false.
+void open_writer(output_channel& out, int fd, std::span<char> buffer = {});
 
 // A writer into `memory`, with LF line ends; `memory` must outlive it.
 void open_writer(output_channel& out, std::span<char> memory);
@@ -120,12 +124,13 @@ failure read_failure(const line_reader& in);
 // set, and `in.failed` from then on) when reading failed.
 read_status refill(line_reader& in, output_channel& out);
 
-// Reads one line and hands its bytes, in pieces, to `feed(answer, bytes)`.
+// Reads one line and hands its bytes, in pieces, to `take_piece(bytes)`.
 // The line ends at LF, and a CR just before that LF belongs to the line end;
 // a last line without a line end is still a line. Returns ended only when
 // input ends before any byte of a new line.
-template <typename Answer>
-read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
+template <typename Take>
+read_status read_line(line_reader& in, output_channel& out,
+                      const Take& take_piece) {
   constexpr std::string_view held_return = "\r";
   bool started = false;
   for (;;) {
@@ -138,7 +143,7 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
       if (status == read_status::ended) {
         if (in.held_carriage_return) {
           in.held_carriage_return = false;
-          feed(answer, held_return);
+          take_piece(held_return);
         }
         return started ? read_status::line : read_status::ended;
       }
@@ -155,14 +160,14 @@ read_status read_line(line_reader& in, output_channel& out, Answer& answer) {
     if (in.held_carriage_return) {
       in.held_carriage_return = false;
       if (!piece.empty() || line_end == nullptr) {
-        feed(answer, held_return);
+        take_piece(held_return);
       }
     }
     if (!piece.empty() && piece.back() == '\r') {
       piece.remove_suffix(1);
       in.held_carriage_return = line_end == nullptr;
     }
-    feed(answer, piece);
+    take_piece(piece);
     if (line_end != nullptr) {
       return read_status::line;
     }

@@ -4,12 +4,18 @@
 // turns how the run ended into the end of the process. Every failure is
 // reported here, once, on standard error.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <span>
 
 #include "clipboard/clipboard.h"
 #include "command/command.h"
 #include "command/command_line.h"
 #include "composition/keystream_generator.h"
+#include "composition/passphrase.h"
 #include "dialogue/dialogue.h"
 #include "io/buffered_io.h"
 #include "system/secret_memory.h"
@@ -18,45 +24,59 @@
 namespace passmint {
 namespace {
 
-// What holds secrets for the whole run, each in pages of its own: the
-// generator's state, which would tell every password still to come, and
-// the output buffer that passwords pass through. place_secret() puts each
-// in secret memory, or keeps these fallbacks out of swap and core dumps.
-// The output buffer goes there for a stream of passwords, which fills it
-// with many of them before it writes them out.
-struct alignas(page_size) generator_pages {
+// What holds secrets for the whole run: the generator's state, which would
+// tell every password still to come, and the output buffer that passwords
+// pass through. place_secret() puts them in secret memory, or keeps these
+// fallbacks out of swap and core dumps. The generator's page has room to
+// spare for the output of a run that writes little (a password, a few, the
+// dialogue's, which writes each password out as it shows it): such a run
+// places one page. A longer stream places pages of its own for its buffer,
+// as many as its passwords fill, up to a whole buffer.
+struct alignas(page_size) generator_page {
   std::optional<keystream_generator> generator;
+  std::array<char, page_size - sizeof(std::optional<keystream_generator>)>
+      output;
 };
-struct alignas(page_size) output_pages {
-  output_channel out;
+static_assert(sizeof(generator_page) == page_size);
+struct alignas(page_size) stream_pages {
+  std::array<char, console_buffer_size> output;
 };
 
-// In static storage rather than on the stack (each channel holds a 32 KiB
-// buffer), so the program runs within a small stack limit. The request
-// holds the text of a usage error until it is reported.
-constinit generator_pages generator_fallback;
-constinit output_pages output_fallback;
+// In static storage rather than on the stack (the line reader holds a
+// 32 KiB buffer), so the program runs within a small stack limit. The
+// channel's own buffer is never used: its text waits in one of the above.
+// The request holds the text of a usage error until it is reported.
+constinit secret_fallback<generator_page> generator_fallback{};
+constinit secret_fallback<stream_pages> stream_fallback{};
+constinit output_channel out;
 constinit line_reader in;
 constinit command_request request;
 
-bool failed(const failure& cause) { return !cause.what.empty(); }
-
-// Where the output buffer of the run that `request` asks for lives. One
-// password, or the dialogue's, which writes each password out as it shows
-// it, is in the buffer no longer than on the stack where it was composed:
-// the buffer's nine pages of secret memory, a quarter of a millisecond of
-// faults at start, are not spent on it then.
-output_channel& output_for(const command_request& asked) {
-  if (asked.action == command_action::passwords && asked.count > 1) {
-    return place_secret(output_fallback).out;
+// The output buffer of the run that `asked` asks for: the generator page's
+// room to spare, or the pages of secret memory that the lines of a longer
+// stream fill, a whole buffer at most.
+std::span<char> output_buffer_for(const command_request& asked,
+                                  generator_page& page) {
+  const bool streams = (asked.action == command_action::passwords ||
+                        asked.action == command_action::passphrases) &&
+                       asked.copy_seconds == 0;
+  const std::size_t line = (asked.action == command_action::passphrases
+                                ? max_passphrase_length
+                                : static_cast<std::size_t>(asked.length)) +
+                           console_line_end().size();
+  const std::uint64_t lines =
+      asked.count < console_buffer_size ? asked.count : console_buffer_size;
+  if (!streams || lines * line <= page.output.size()) {
+    return page.output;
   }
-  keep_secret(&output_fallback, sizeof output_fallback);
-  return output_fallback.out;
+  const std::uint64_t filled =
+      lines * line < console_buffer_size ? lines * line : console_buffer_size;
+  const std::size_t size = (filled + page_size - 1) / page_size * page_size;
+  return place_secret(stream_fallback.bytes, size);
 }
 
 // Runs what the command line asks for once it is known to make sense.
-outcome perform(std::optional<keystream_generator>& generator,
-                output_channel& out) {
+outcome perform(std::optional<keystream_generator>& generator) {
   switch (request.action) {
     case command_action::help:
       return write_help(out);
@@ -84,6 +104,8 @@ outcome perform(std::optional<keystream_generator>& generator,
         return {run_end::failed, cause};
       }
       open_reader(in, standard_input);
+      // Only the dialogue asks: its prompts leave the cursor on their line.
+      out.is_terminal = is_terminal(standard_output);
       return run_dialogue(in, out, *generator);
   }
   return {};
@@ -106,16 +128,15 @@ outcome run(int argc, char** argv) {
   // The generator first, then the output buffer, then the stack: where
   // locked memory is scarce, what would tell every password still to come
   // has the first claim on it.
-  std::optional<keystream_generator>& generator =
-      place_secret(generator_fallback).generator;
+  generator_page& secrets = place_secret(generator_fallback);
+  std::optional<keystream_generator>& generator = secrets.generator;
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {
     return {run_end::usage_error, {problem}};
   }
-  output_channel& out = output_for(request);
+  open_writer(out, standard_output, output_buffer_for(request, secrets));
   lock_stack_window();
-  open_writer(out, standard_output);
-  const outcome result = perform(generator, out);
+  const outcome result = perform(generator);
   generator.reset();
   return result;
 }
@@ -147,6 +168,10 @@ int end_process(const outcome& result) {
 }  // namespace
 }  // namespace passmint
 
+// Ends without the C library's exit handlers: by then everything is
+// written and every secret wiped, and they would only fault in pages that
+// the run never touched (the first page of static storage, the handlers'
+// own), a cost at every start.
 int main(int argc, char** argv) {
-  return passmint::end_process(passmint::run(argc, argv));
+  std::_Exit(passmint::end_process(passmint::run(argc, argv)));
 }

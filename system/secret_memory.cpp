@@ -20,6 +20,14 @@ constexpr std::size_t secret_stack_reach = std::size_t{16} * 1024;
 
 void wipe_memory(void* data, std::size_t size) { sodium_memzero(data, size); }
 
+std::span<char> place_secret(std::span<char> fallback, std::size_t size) {
+  if (void* const pages = secret_memory(size); pages != nullptr) {
+    return {static_cast<char*>(pages), size};
+  }
+  keep_secret(fallback.data(), size);
+  return fallback.first(size);
+}
+
 // A byte of each page is written first, top down, so that the stack has
 // grown (on Windows: been committed) to hold the whole window.
 [[gnu::noinline]] void lock_stack_window() {

@@ -2,8 +2,10 @@
 #ifndef PASSMINT_SYSTEM_SECRET_MEMORY_H_
 #define PASSMINT_SYSTEM_SECRET_MEMORY_H_
 
+#include <array>
 #include <cstddef>
-#include <memory>
+#include <new>
+#include <span>
 
 #include "system/system.h"
 
@@ -26,20 +28,29 @@ namespace passmint {
 // drop as a dead store.
 void wipe_memory(void* data, std::size_t size);
 
-// Makes a T, which holds secrets for the whole run, in secret memory
-// where the system has it and agrees to it; otherwise it is `fallback`,
-// whose pages are then kept out of swap and core dumps as far as the
-// system allows. Best effort, never a failure. Each call takes a share of
-// RLIMIT_MEMLOCK, so what matters most is placed first. T is a whole
-// number of pages (alignas(page_size)) and made as T() would make it.
+// Storage for a T that place_secret() may make there instead of in secret
+// memory. It has no destructor: what place_secret() makes is reset by its
+// owner, and nothing of it runs, or is touched, at exit.
 template <typename T>
-T& place_secret(T& fallback) {
+struct secret_fallback {
+  alignas(T) std::array<char, sizeof(T)> bytes;
+};
+
+// `size` bytes (whole pages, no more than `fallback` holds) for secrets held
+// for the whole run: secret memory where the system has it and agrees to
+// it; otherwise the start of `fallback`, whose pages are then kept out of
+// swap and core dumps as far as the system allows. Best effort, never a
+// failure. Each call takes a share of RLIMIT_MEMLOCK, so what matters most
+// is placed first.
+std::span<char> place_secret(std::span<char> fallback, std::size_t size);
+
+// Makes a T there, as `new T` would: a member without an initialiser keeps
+// the zeros of fresh memory, untouched. T is a whole number of pages
+// (alignas(page_size)).
+template <typename T>
+T& place_secret(secret_fallback<T>& fallback) {
   static_assert(sizeof(T) % page_size == 0);
-  if (void* const pages = secret_memory(sizeof(T)); pages != nullptr) {
-    return *std::construct_at(static_cast<T*>(pages));
-  }
-  keep_secret(&fallback, sizeof fallback);
-  return fallback;
+  return *::new (place_secret(fallback.bytes, sizeof(T)).data()) T;
 }
 
 // Locks the stack below the caller, so that the frames that later compose

@@ -51,14 +51,29 @@ void end_by_signal(int signal_number) {
 // handed out by open(), and whatever came through it would be taken for the
 // user's input or output. An O_PATH descriptor holds the number: reading or
 // writing it still fails with EBADF, so the failure is reported as it
-// would have been, and nothing else can take its place.
+// would have been, and nothing else can take its place. One poll() that
+// waits for nothing finds the closed ones (POLLNVAL); it says the same of
+// an O_PATH descriptor, which fcntl() then tells apart.
 bool hold_closed_standard_descriptors() {
-  for (int fd = 0; fd < standard_descriptors; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+  std::array<pollfd, standard_descriptors> standard{};
+  int fd = 0;
+  for (pollfd& each : standard) {
+    each.fd = fd++;
+  }
+  int ready = 0;
+  do {
+    ready = poll(standard.data(), standard.size(), 0);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) {
+    return false;
+  }
+  for (const pollfd& each : standard) {
+    if ((each.revents & POLLNVAL) == 0 || fcntl(each.fd, F_GETFD) >= 0 ||
+        errno != EBADF) {
       continue;
     }
     const int placeholder = open("/", O_PATH);
-    if (placeholder != fd) {
+    if (placeholder != each.fd) {
       return false;
     }
   }

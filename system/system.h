@@ -7,47 +7,13 @@
 // per platform (system-posix.cpp, system-win32.cpp), chosen by the build.
 
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "system/outcome.h"
+
 namespace passmint {
-
-// The exit statuses a run can end with. An interrupted run ends by the
-// interrupt itself (SIGINT, or Windows' Ctrl-C status), through
-// end_as_interrupted(); exit_interrupted is what a shell shows for it.
-enum exit_status : int {
-  exit_success = 0,
-  exit_failure = 1,  // the system failed the run
-  exit_usage = 2,    // the command line made no sense
-  exit_interrupted = 130,
-};
-
-// An operating-system error: errno, or GetLastError() on Windows.
-using system_error = unsigned long;
-
-// Something the run could not do: `what` says what, `error` why, or 0 when
-// the system gave no reason. Failures are passed up as values and reported
-// once, by main.
-struct failure {
-  std::string_view what;  // empty: nothing failed
-  system_error error = 0;
-};
-
-// How a run ends. The part that ran (the dialogue, the command, or main
-// before either starts) decides; main turns it into the end of the process.
-enum class run_end : std::uint8_t {
-  succeeded,
-  failed,       // the system failed the run; `cause` says how
-  usage_error,  // the command line made no sense; `cause` says how
-  interrupted,  // the user interrupted a wait for input
-  reader_gone,  // a command's reader stopped early (a pipe into head)
-};
-
-struct outcome {
-  run_end end = run_end::succeeded;
-  failure cause{};
-};
 
 // What a read of input brought: bytes, the end of input, an interrupt of
 // the wait, or a failure.
@@ -144,6 +110,35 @@ bool reader_has_gone(system_error error);
 // with status 0 on Windows, which has no such convention. Where SIGPIPE
 // cannot end it, `cause` is reported and the status is exit_failure.
 [[noreturn]] void end_as_reader_gone(const failure& cause);
+
+// Files and the environment, for the lists a user keeps (files-posix.cpp,
+// files-win32.cpp).
+
+// The `what` of a failed read_regular_file, to follow the file's name.
+inline constexpr std::string_view file_cannot_be_opened = "cannot be opened";
+inline constexpr std::string_view file_not_regular = "is not a regular file";
+inline constexpr std::string_view file_too_large = "is too large";
+inline constexpr std::string_view file_cannot_be_read = "cannot be read";
+
+// Reads the whole regular file at `path` (UTF-8 on Windows) into `buffer`
+// and sets `size`. Fails, with the system's error where it gave one, when
+// the file cannot be opened, is not a regular file (a folder, a FIFO, a
+// device: never waited on), holds more than buffer.size() bytes, or cannot
+// be read.
+failure read_regular_file(const char* path, std::span<char> buffer,
+                          std::size_t& size);
+
+// Whether a file could not be opened because it, or a folder on its path,
+// does not exist.
+bool is_missing_file(system_error error);
+
+// The value of the environment variable `name` (ASCII) in UTF-8, or
+// nothing when it is not set. It lasts until the next call.
+std::optional<std::string_view> environment_value(const char* name);
+
+// Windows only: the folder that holds the program's file, in UTF-8 and
+// without a final separator, or nothing when the system cannot tell.
+std::optional<std::string_view> program_folder();
 
 }  // namespace passmint
 

@@ -28,9 +28,9 @@ TEST(LengthAnswer, EveryFormGetsItsVerdictWholeAndInPieces) {
     }
     for (std::size_t split = 0; split <= answer.size(); ++split) {
       number_reader reader;
-      feed(reader, answer.substr(0, split));
-      feed(reader, answer.substr(split));
-      const length_verdict pieces = classify_length(finish(reader));
+      read_more(reader, answer.substr(0, split));
+      read_more(reader, answer.substr(split));
+      const length_verdict pieces = classify_length(number_so_far(reader));
       EXPECT_EQ(pieces.kind, form.kind) << form.name << " split at " << split;
       EXPECT_EQ(pieces.length, form.length)
           << form.name << " split at " << split;
@@ -45,13 +45,13 @@ TEST(RepeatAnswer, OnlyExactlyNOrCapitalNDeclines) {
   };
   for (const auto& [answer, declined] : cases) {
     repeat_classifier classifier;
-    feed(classifier, answer);
+    classify_more(classifier, answer);
     EXPECT_EQ(declines(classifier), declined) << '"' << answer << '"';
   }
   repeat_classifier split;
-  feed(split, "n");
-  feed(split, "");
-  feed(split, "o");
+  classify_more(split, "n");
+  classify_more(split, "");
+  classify_more(split, "o");
   EXPECT_FALSE(declines(split));
 }
 

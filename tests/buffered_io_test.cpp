@@ -16,15 +16,6 @@
 namespace passmint {
 namespace {
 
-// Gathers a line's pieces, as the answer readers take them.
-struct line_collector {
-  std::string text;
-};
-
-void feed(line_collector& line, std::string_view bytes) {
-  line.text.append(bytes);
-}
-
 struct encoding_case {
   const char* name;
   std::string input;
@@ -38,11 +29,13 @@ std::vector<std::string> read_lines(line_reader& in) {
   open_writer(*out, no_output);
   std::vector<std::string> lines;
   for (;;) {
-    line_collector line;
-    if (read_line(in, *out, line) != read_status::line) {
+    std::string line;
+    if (read_line(in, *out, [&line](std::string_view bytes) {
+          line.append(bytes);
+        }) != read_status::line) {
       return lines;
     }
-    lines.push_back(line.text);
+    lines.push_back(line);
   }
 }
 

@@ -105,13 +105,13 @@ TEST(ClipboardEnvironment, FindsTheWaylandSocketWithinBounds) {
             std::nullopt);
 }
 
-// Longer words than the compiled-in list's may come: the limit allows
-// for them, and a text over it is refused as what it is.
+// No passphrase reaches the limit (command.cpp checks); a text over it is
+// refused as what it is.
 TEST(ClipboardEnvironment, RefusesATextLongerThanTheClipboardTakes) {
   const failure refused =
       copy_to_clipboard(std::string(clipboard_max_text + 1, 'a'), 1);
   EXPECT_EQ(refused.what,
-            "the text is longer than the 1024 bytes the clipboard takes");
+            "the text is longer than the 4096 bytes the clipboard takes");
 }
 
 }  // namespace

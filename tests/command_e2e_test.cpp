@@ -24,7 +24,6 @@
 namespace passmint::e2e {
 namespace {
 
-constexpr std::string_view hint = "Try 'passmint --help'.\n";
 const std::string exited_normally = exited_with(0);
 
 // What a run must write on standard output.
@@ -160,10 +159,6 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   }
 }
 
-std::string usage_error(std::string_view problem) {
-  return "passmint: " + std::string(problem) + "\n" + std::string(hint);
-}
-
 launch_options writing_to(const char* file) {
   launch_options options;
   options.output_file = file;
@@ -230,14 +225,25 @@ launch_options connection_reset() {
   return options;
 }
 
+// A command line refused: nothing on standard output, status 2, and on
+// standard error the parser's problem, once, and the hint. The problem's
+// words are tests/fixtures/usage_errors.txt's to hold.
+command_case refused(const char* name, std::vector<std::string> arguments) {
+  std::vector<const char*> pointers;
+  pointers.reserve(arguments.size());
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  const std::string errors =
+      "passmint: " + std::string(problem_of(parse_command_line(pointers))) +
+      "\n" + std::string(usage_hint) + "\n";
+  return {name, std::move(arguments), output_kind::nothing, errors,
+          exited_with_usage_error};
+}
+
 // A usage error about an argument that Windows' command line cannot carry.
-command_case linux_usage_error(const char* name, std::string argument,
-                               std::string_view problem) {
-  command_case c{name,
-                 {std::move(argument)},
-                 output_kind::nothing,
-                 usage_error(problem),
-                 exited_with_usage_error};
+command_case linux_refused(const char* name, std::string argument) {
+  command_case c = refused(name, {std::move(argument)});
   c.linux_only = true;
   return c;
 }
@@ -314,36 +320,12 @@ std::vector<command_case> command_cases() {
       {"help", {"--help"}, output_kind::help, "", exited_normally},
       {"help_the_windows_way", {"/?"}, output_kind::help, "", exited_normally},
       {"version", {"--version"}, output_kind::version, "", exited_normally},
-      {"length_too_short",
-       {"5"},
-       output_kind::nothing,
-       usage_error("the length must be from 6 to 50, not 5"),
-       exited_with_usage_error},
-      {"length_too_long",
-       {"60"},
-       output_kind::nothing,
-       usage_error("the length must be from 6 to 50, not 60"),
-       exited_with_usage_error},
-      {"length_not_a_number",
-       {"abc"},
-       output_kind::nothing,
-       usage_error("the length must be a number, not 'abc'"),
-       exited_with_usage_error},
-      {"unknown_option",
-       {"--length=12"},
-       output_kind::nothing,
-       usage_error("unknown option '--length'"),
-       exited_with_usage_error},
-      {"count_zero",
-       {"-n", "0", "12"},
-       output_kind::nothing,
-       usage_error("the count must be at least 1, not 0"),
-       exited_with_usage_error},
-      {"extra_argument",
-       {"12", "4", "x"},
-       output_kind::nothing,
-       usage_error("extra argument 'x'"),
-       exited_with_usage_error},
+      refused("length_too_short", {"5"}),
+      refused("length_too_long", {"60"}),
+      refused("length_not_a_number", {"abc"}),
+      refused("unknown_option", {"--length=12"}),
+      refused("count_zero", {"-n", "0", "12"}),
+      refused("extra_argument", {"12", "4", "x"}),
       {"length_then_count_as_pwgen_takes_them",
        {"12", "4"},
        output_kind::passwords,
@@ -393,37 +375,12 @@ std::vector<command_case> command_cases() {
        .symbols = "!#%+-=@_",
        .excluded = "'IO`l|{}",
        .letter_first = true},
-      {"exclusions_leave_too_few_digits",
-       {"-x", "0123", "33"},
-       output_kind::nothing,
-       usage_error("33 characters take 7 digits, but only 6 are left"),
-       exited_with_usage_error},
-      {"excluded_character_not_ascii",
-       {"--exclude=\u00e9", "16"},
-       output_kind::nothing,
-       usage_error("the characters to leave out may be only printable "
-                   "ASCII, not '\u00e9'"),
-       exited_with_usage_error},
-      {"symbol_set_too_small",
-       {"--symbols=!#", "16"},
-       output_kind::nothing,
-       usage_error("16 characters take 3 symbols, but the set has only 2"),
-       exited_with_usage_error},
-      {"copy_of_several",
-       {"-n", "2", "--copy", "16"},
-       output_kind::nothing,
-       usage_error("--copy makes one password, not 2"),
-       exited_with_usage_error},
-      {"copy_for_no_time",
-       {"--copy=0", "16"},
-       output_kind::nothing,
-       usage_error("the seconds of --copy must be from 1 to 600, not 0"),
-       exited_with_usage_error},
-      {"copy_for_too_long",
-       {"-c601", "16"},
-       output_kind::nothing,
-       usage_error("the seconds of --copy must be from 1 to 600, not 601"),
-       exited_with_usage_error},
+      refused("exclusions_leave_too_few_digits", {"-x", "0123", "33"}),
+      refused("excluded_character_not_ascii", {"--exclude=\u00e9", "16"}),
+      refused("symbol_set_too_small", {"--symbols=!#", "16"}),
+      refused("copy_of_several", {"-n", "2", "--copy", "16"}),
+      refused("copy_for_no_time", {"--copy=0", "16"}),
+      refused("copy_for_too_long", {"-c601", "16"}),
       // Never printed instead: no clipboard, no password.
       linux_fault("copy_without_a_display", {"--copy", "16"},
                   "passmint: no clipboard: neither WAYLAND_DISPLAY nor "
@@ -443,36 +400,12 @@ std::vector<command_case> command_cases() {
       passphrases("passphrase_strength_with_a_digit",
                   {"-v", "--words=3", "--with-digit", "--separator="},
                   {3, "", false, true}, 1, "3 words: 43.7 bits\n"),
-      {"words_out_of_range",
-       {"-w", "21"},
-       output_kind::nothing,
-       usage_error("the number of words must be from 3 to 20, not 21"),
-       exited_with_usage_error},
-      {"words_and_length",
-       {"-w", "6", "16"},
-       output_kind::nothing,
-       usage_error("give a length or --words, not both"),
-       exited_with_usage_error},
-      {"symbols_with_words",
-       {"-w", "6", "--symbols=!#$"},
-       output_kind::nothing,
-       usage_error("option --symbols does not go with --words"),
-       exited_with_usage_error},
-      {"similar_excluded_with_words",
-       {"-B", "-w", "6"},
-       output_kind::nothing,
-       usage_error("option --exclude-similar does not go with --words"),
-       exited_with_usage_error},
-      {"capitalize_without_words",
-       {"--capitalize", "16"},
-       output_kind::nothing,
-       usage_error("option --capitalize goes only with --words"),
-       exited_with_usage_error},
-      {"separator_with_a_letter",
-       {"-w", "6", "--separator=and"},
-       output_kind::nothing,
-       usage_error("the separator may hold no letter, not 'a'"),
-       exited_with_usage_error},
+      refused("words_out_of_range", {"-w", "21"}),
+      refused("words_and_length", {"-w", "6", "16"}),
+      refused("symbols_with_words", {"-w", "6", "--symbols=!#$"}),
+      refused("similar_excluded_with_words", {"-B", "-w", "6"}),
+      refused("capitalize_without_words", {"--capitalize", "16"}),
+      refused("separator_with_a_letter", {"-w", "6", "--separator=and"}),
       linux_fault("output_full", {"-n", "3", "12"}, no_room,
                   writing_to("/dev/full")),
       linux_fault("passphrases_to_full_output", {"-w", "6", "-n", "3"}, no_room,
@@ -501,21 +434,11 @@ std::vector<command_case> command_cases() {
                   failing(SYS_fstatfs, ENOSYS)),
       // Quoted arguments show no C1 control (CSI, here as UTF-8 and as a
       // lone byte), bidi override or stray byte, each byte of one as '?'.
-      {"c1_control_quoted",
-       {"\xc2\x9b"
-        "31m"},
-       output_kind::nothing,
-       usage_error("the length must be a number, not '??31m'"),
-       exited_with_usage_error},
-      {"bidi_override_quoted",
-       {"1\u202e6"},
-       output_kind::nothing,
-       usage_error("the length must be a number, not '1???6'"),
-       exited_with_usage_error},
-      linux_usage_error("stray_byte_quoted",
-                        {"\x9b"
-                         "31m"},
-                        "the length must be a number, not '?31m'"),
+      refused("c1_control_quoted", {"\xc2\x9b"
+                                    "31m"}),
+      refused("bidi_override_quoted", {"1\u202e6"}),
+      linux_refused("stray_byte_quoted", {"\x9b"
+                                          "31m"}),
       // Not a quiet status 0 after a failed write.
       reader_gone_with_pipe_signal_blocked(),
   };

@@ -27,10 +27,13 @@ struct command_case {
   passphrase_settings passphrase{min_words};  // with passphrases
 };
 
-// A command line refused, and the exact problem its usage error names.
+// A command line refused: its usage error, and what that names as the
+// problem shows it (nothing for the errors that name nothing). The words
+// around it are tests/fixtures/usage_errors.txt's to hold.
 struct refused_case {
   std::vector<const char*> arguments;
-  std::string_view problem;
+  usage_error error;
+  std::string_view subject = {};
 };
 
 std::string shown(const std::vector<const char*>& arguments) {
@@ -74,7 +77,10 @@ void expect_command(const command_case& c) {
 
 void expect_refusal(const refused_case& c) {
   const command_request request = parse_command_line(c.arguments);
-  EXPECT_EQ(problem_of(request), c.problem) << shown(c.arguments);
+  EXPECT_EQ(static_cast<int>(request.error), static_cast<int>(c.error))
+      << shown(c.arguments);
+  EXPECT_EQ(subject_of(request), c.subject) << shown(c.arguments);
+  EXPECT_NE(problem_of(request), "") << shown(c.arguments);
 }
 
 constexpr auto passwords = command_action::passwords;
@@ -186,124 +192,107 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
 }
 
 TEST(CommandLine, NamesEachUsageError) {
+  using enum usage_error;
   const refused_case cases[] = {
-      {{"5"}, "the length must be from 6 to 50, not 5"},
-      {{"51"}, "the length must be from 6 to 50, not 51"},
-      {{"-3"}, "the length must be from 6 to 50, not -3"},
-      {{"abc"}, "the length must be a number, not 'abc'"},
-      {{""}, "the length must be a number, not ''"},
-      {{"-"}, "the length must be a number, not '-'"},
-      {{"--", "-v"}, "the length must be a number, not '-v'"},
+      {{"5"}, length_out_of_range, "5"},
+      {{"51"}, length_out_of_range, "51"},
+      {{"-3"}, length_out_of_range, "-3"},
+      {{"abc"}, length_not_a_number, "abc"},
+      {{""}, length_not_a_number, ""},
+      {{"-"}, length_not_a_number, "-"},
+      {{"--", "-v"}, length_not_a_number, "-v"},
       // What could act on the terminal shows as '?', a byte at a time: C0
       // and C1 controls, a bidi override, bytes that are not UTF-8.
-      {{"1\x1b[2J"}, "the length must be a number, not '1?[2J'"},
+      {{"1\x1b[2J"}, length_not_a_number, "1?[2J"},
       {{"1\xc2\x9b"
         "31m"},
-       "the length must be a number, not '1??31m'"},
+       length_not_a_number,
+       "1??31m"},
       {{"\x9b"
         "31m\xe2\x80\xae"
         "x"},
-       "the length must be a number, not '?31m???x'"},
-      {{"\xe2\x81\xa6\xc3\xa9\xf0\x9f"},
-       "the length must be a number, not '???\xc3\xa9?"
-       "?'"},
+       length_not_a_number,
+       "?31m???x"},
+      {{"\xe2\x81\xa6\xc3\xa9\xf0\x9f"}, length_not_a_number, "???\xc3\xa9??"},
       {{"123456789012345678901234567890123456789012345"},
-       "the length must be from 6 to 50, not "
+       length_out_of_range,
        "1234567890123456789012345678901234567890..."},
-      {{"12", "13", "14"}, "extra argument '14'"},
-      {{"-n", "2", "12", "13"}, "the count is given both with -n and as '13'"},
-      {{"12", "0"}, "the count must be at least 1, not 0"},
-      {{"--bogus", "12"}, "unknown option '--bogus'"},
-      {{"--bogus=1", "12"}, "unknown option '--bogus'"},
-      {{"-q", "12"}, "unknown option '-q'"},
-      {{"-vq", "12"}, "unknown option '-q'"},
-      {{"12", "-x"}, "option -x needs the characters to leave out"},
-      {{"12", "--letter-first=yes"}, "option --letter-first takes no value"},
-      {{"-x", "a\tb", "12"},
-       "the characters to leave out may be only printable ASCII, not '?'"},
-      {{"-x", "\u00e9", "12"},
-       "the characters to leave out may be only printable ASCII, not "
-       "'\u00e9'"},
+      {{"12", "13", "14"}, extra_argument, "14"},
+      {{"-n", "2", "12", "13"}, count_given_twice, "13"},
+      {{"12", "0"}, count_below_one, "0"},
+      {{"--bogus", "12"}, unknown_option, "--bogus"},
+      {{"--bogus=1", "12"}, unknown_option, "--bogus"},
+      {{"-q", "12"}, unknown_letter, "q"},
+      {{"-vq", "12"}, unknown_letter, "q"},
+      {{"-v\u00e9", "12"}, unknown_option, "-v\u00e9"},
+      {{"12", "-x"}, letter_needs_value, "x"},
+      {{"12", "--letter-first=yes"}, takes_no_value, "--letter-first"},
+      {{"-x", "a\tb", "12"}, excluded_not_ascii, "?"},
+      {{"-x", "\u00e9", "12"}, excluded_not_ascii, "\u00e9"},
       // A pool that exclusions leave too small for the length's share.
-      {{"-x", "0123", "33"},
-       "33 characters take 7 digits, but only 6 are left"},
-      {{"-x", "abcdefghijklmnopqrstuvw", "20"},
-       "20 characters take 6 lowercase letters, but only 3 are left"},
-      {{"-Bx", "ABCDEFGHJKLMNPQRSTUVW", "12"},
-       "12 characters take 4 uppercase letters, but only 3 are left"},
-      {{"--symbols=!#$", "-x", "#", "16"},
-       "16 characters take 3 symbols, but only 2 are left"},
-      {{"--help=me"}, "option --help takes no value"},
-      {{"12", "-n"}, "option -n needs a count"},
-      {{"12", "--count"}, "option --count needs a count"},
-      {{"12", "--symbols"}, "option --symbols needs a set of symbols"},
-      {{"-n", "0", "12"}, "the count must be at least 1, not 0"},
-      {{"-n", "-2", "12"}, "the count must be at least 1, not -2"},
-      {{"-n", "two", "12"}, "the count must be a number, not 'two'"},
+      {{"-x", "0123", "33"}, class_short},
+      {{"-x", "abcdefghijklmnopqrstuvw", "20"}, class_short},
+      {{"-Bx", "ABCDEFGHJKLMNPQRSTUVW", "12"}, class_short},
+      {{"--symbols=!#$", "-x", "#", "16"}, class_short},
+      {{"--help=me"}, takes_no_value, "--help"},
+      {{"12", "-n"}, letter_needs_value, "n"},
+      {{"12", "--count"}, needs_value, "--count"},
+      {{"12", "--symbols"}, needs_value, "--symbols"},
+      {{"-n", "0", "12"}, count_below_one, "0"},
+      {{"-n", "-2", "12"}, count_below_one, "-2"},
+      {{"-n", "two", "12"}, count_not_a_number, "two"},
       {{"-n", "18446744073709551616", "12"},
-       "the count must be at most 18446744073709551615, not "
+       count_too_large,
        "18446744073709551616"},
-      {{"--symbols=", "12"}, "the symbol set is empty"},
-      {{"--symbols=!#a", "12"},
-       "the symbol set may hold only ASCII punctuation, not 'a'"},
-      {{"--symbols=! #", "12"},
-       "the symbol set may hold only ASCII punctuation, not ' '"},
-      {{"--symbols=!\u20ac#", "12"},
-       "the symbol set may hold only ASCII punctuation, not '\u20ac'"},
-      {{"--symbols=!#!", "12"}, "the symbol set holds '!' twice"},
+      {{"--symbols=", "12"}, symbols_empty},
+      {{"--symbols=!#a", "12"}, symbol_not_punctuation, "a"},
+      {{"--symbols=! #", "12"}, symbol_not_punctuation, " "},
+      {{"--symbols=!\u20ac#", "12"}, symbol_not_punctuation, "\u20ac"},
+      {{"--symbols=!#!", "12"}, symbol_twice, "!"},
       // Sixteen characters take three punctuation marks, fifty take ten.
-      {{"--symbols=!#", "16"},
-       "16 characters take 3 symbols, but the set has only 2"},
-      {{"--symbols=!#$%&()*+", "50"},
-       "50 characters take 10 symbols, but the set has only 9"},
-      {{"-n", "2", "-c", "16"}, "--copy makes one password, not 2"},
-      {{"--copy=0", "16"},
-       "the seconds of --copy must be from 1 to 600, not 0"},
-      {{"-c601", "16"}, "the seconds of --copy must be from 1 to 600, not 601"},
-      {{"--copy=-5", "16"},
-       "the seconds of --copy must be from 1 to 600, not -5"},
+      {{"--symbols=!#", "16"}, class_short_in_set},
+      {{"--symbols=!#$%&()*+", "50"}, class_short_in_set},
+      {{"-n", "2", "-c", "16"}, copy_of_passwords, "2"},
+      {{"-c", "30", "16"}, copy_seconds_apart, "16"},
+      {{"--copy=0", "16"}, copy_seconds_out_of_range, "0"},
+      {{"-c601", "16"}, copy_seconds_out_of_range, "601"},
+      {{"--copy=-5", "16"}, copy_seconds_out_of_range, "-5"},
       {{"--copy=99999999999999999999", "16"},
-       "the seconds of --copy must be from 1 to 600, not "
+       copy_seconds_out_of_range,
        "99999999999999999999"},
-      {{"--copy=", "16"}, "the seconds of --copy must be a number, not ''"},
-      {{"-c1m", "16"}, "the seconds of --copy must be a number, not '1m'"},
+      {{"--copy=", "16"}, copy_seconds_not_a_number, ""},
+      {{"-c1m", "16"}, copy_seconds_not_a_number, "1m"},
       // The first problem is the one named.
-      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"--bogus", "--help"}, unknown_option, "--bogus"},
       // Passphrases.
-      {{"-w", "2"}, "the number of words must be from 3 to 20, not 2"},
-      {{"-w", "21"}, "the number of words must be from 3 to 20, not 21"},
-      {{"-w", "-6"}, "the number of words must be from 3 to 20, not -6"},
+      {{"-w", "2"}, words_out_of_range, "2"},
+      {{"-w", "21"}, words_out_of_range, "21"},
+      {{"-w", "-6"}, words_out_of_range, "-6"},
       {{"-w", "99999999999999999999"},
-       "the number of words must be from 3 to 20, not 99999999999999999999"},
-      {{"-w", "six"}, "the number of words must be a number, not 'six'"},
-      {{"-w"}, "option -w needs a number of words"},
-      {{"--words"}, "option --words needs a number of words"},
-      {{"-w", "6", "--separator"}, "option --separator needs a separator"},
-      {{"-w", "6", "--capitalize=yes"}, "option --capitalize takes no value"},
-      {{"-w", "6", "16"}, "give a length or --words, not both"},
-      {{"16", "-w", "6"}, "give a length or --words, not both"},
-      {{"-w", "6", "--", "--capitalize"}, "give a length or --words, not both"},
-      {{"-w", "6", "--symbols=!#$"},
-       "option --symbols does not go with --words"},
-      {{"-x", "abc", "-w", "6"}, "option --exclude does not go with --words"},
-      {{"-w", "6", "-B"}, "option --exclude-similar does not go with --words"},
-      {{"-w", "6", "--letter-first"},
-       "option --letter-first does not go with --words"},
-      {{"-w", "6", "16", "2"}, "give a length or --words, not both"},
-      {{"-w", "6", "-n", "2", "--copy"}, "--copy makes one passphrase, not 2"},
-      {{"--separator=.", "16"}, "option --separator goes only with --words"},
-      {{"--capitalize", "16"}, "option --capitalize goes only with --words"},
-      {{"--with-digit", "-n", "2"},
-       "option --with-digit goes only with --words"},
-      {{"-w", "6", "--separator=-x-"},
-       "the separator may hold no letter, not 'x'"},
-      {{"-w", "6", "--separator=\t"},
-       "the separator may hold only printable ASCII, not '?'"},
-      {{"-w", "6", "--separator=\u20ac"},
-       "the separator may hold only printable ASCII, not '\u20ac'"},
-      {{"-w", "6", "--separator=123456789"},
-       "the separator may be at most 8 characters, not '123456789'"},
-      {{"-w", "6", "-n", "0"}, "the count must be at least 1, not 0"},
+       words_out_of_range,
+       "99999999999999999999"},
+      {{"-w", "six"}, words_not_a_number, "six"},
+      {{"-w"}, letter_needs_value, "w"},
+      {{"--words"}, needs_value, "--words"},
+      {{"-w", "6", "--separator"}, needs_value, "--separator"},
+      {{"-w", "6", "--capitalize=yes"}, takes_no_value, "--capitalize"},
+      {{"-w", "6", "16"}, words_and_length},
+      {{"16", "-w", "6"}, words_and_length},
+      {{"-w", "6", "--", "--capitalize"}, words_and_length},
+      {{"-w", "6", "--symbols=!#$"}, option_not_with_words, "symbols"},
+      {{"-x", "abc", "-w", "6"}, option_not_with_words, "exclude"},
+      {{"-w", "6", "-B"}, option_not_with_words, "exclude-similar"},
+      {{"-w", "6", "--letter-first"}, option_not_with_words, "letter-first"},
+      {{"-w", "6", "16", "2"}, words_and_length},
+      {{"-w", "6", "-n", "2", "--copy"}, copy_of_passphrases, "2"},
+      {{"--separator=.", "16"}, option_only_with_words, "separator"},
+      {{"--capitalize", "16"}, option_only_with_words, "capitalize"},
+      {{"--with-digit", "-n", "2"}, option_only_with_words, "with-digit"},
+      {{"-w", "6", "--separator=-x-"}, separator_letter, "x"},
+      {{"-w", "6", "--separator=\t"}, separator_not_printable, "?"},
+      {{"-w", "6", "--separator=\u20ac"}, separator_not_printable, "\u20ac"},
+      {{"-w", "6", "--separator=123456789"}, separator_too_long, "123456789"},
+      {{"-w", "6", "-n", "0"}, count_below_one, "0"},
   };
   for (const refused_case& c : cases) {
     expect_refusal(c);

@@ -70,16 +70,16 @@ program=$work/root/usr/bin/passmint
 # Debian's libraries are linked, not copied in, and Depends, which
 # dpkg-shlibdeps worked out, names the package of each. The C++ run-time
 # libraries are not loaded at all: the program takes nothing from them.
-# Nor are libxcb and libXau at start: --copy loads them (dlopen) on X11
-# only, and Recommends names their packages, since no shared-library
-# dependency does.
+# Nor are those that only some runs need ("later"): --site loads jansson
+# (dlopen), which Depends names, and --copy loads libxcb and libXau on X11
+# only, which Recommends names; no shared-library dependency names them.
 dynamic=$(readelf -dW "$program")
 needed=$(printf '%s\n' "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
-while read -r library package relation; do
+while read -r library package relation loaded; do
   if printf '%s\n' "$needed" | grep -qx "$library"; then
-    [ "$relation" = Depends ] || fail "the program loads $library at every start"
+    [ "$loaded" = start ] || fail "the program loads $library at every start"
   else
-    [ "$relation" = Recommends ] ||
+    [ "$loaded" = later ] ||
       fail "$library is not among the shared libraries: $(echo "$needed" | tr '\n' ' ')"
   fi
   packages=$(field "$relation")
@@ -88,11 +88,12 @@ while read -r library package relation; do
     *) fail "$package (for $library) is missing from $relation: $packages" ;;
   esac
 done <<EOF
-libc.so.6 libc6 Depends
-libsodium.so.23 libsodium23 Depends
-libutf8proc.so.2 libutf8proc2 Depends
-libxcb.so.1 libxcb1 Recommends
-libXau.so.6 libxau6 Recommends
+libc.so.6 libc6 Depends start
+libsodium.so.23 libsodium23 Depends start
+libutf8proc.so.2 libutf8proc2 Depends start
+libjansson.so.4 libjansson4 Depends later
+libxcb.so.1 libxcb1 Recommends later
+libXau.so.6 libxau6 Recommends later
 EOF
 for library in libstdc++.so.6 libgcc_s.so.1; do
   if printf '%s\n' "$needed" | grep -qx "$library"; then

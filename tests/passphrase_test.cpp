@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <span>
@@ -14,40 +15,59 @@
 #include <vector>
 
 #include "composition/keystream_generator.h"
+#include "composition/word_list_reader.h"
 #include "test_support.h"
 
 namespace passmint {
 namespace {
 
-TEST(WordList, IsTheEffListWithoutItsHyphenatedWords) {
-  std::ifstream file(PASSMINT_WORD_LIST_PATH);
+// The reader of users' lists decides what a sound list is; the built-in one
+// is compiled in by cmake/word_list.cmake, and must be what the reader makes
+// of the same file, for the strictest settings (no separator, capitals).
+TEST(WordList, IsWhatTheReaderMakesOfTheEffList) {
+  std::ifstream file(PASSMINT_WORD_LIST_PATH, std::ios::binary);
   ASSERT_TRUE(file) << "cannot read " << PASSMINT_WORD_LIST_PATH;
-  std::vector<std::string> kept;
-  std::vector<std::string> hyphenated;
-  std::string line;
-  while (std::getline(file, line)) {
-    (line.find('-') == std::string::npos ? kept : hyphenated).push_back(line);
+  const std::string bytes((std::istreambuf_iterator<char>(file)),
+                          std::istreambuf_iterator<char>());
+  for (const bool capitalize : {false, true}) {
+    SCOPED_TRACE(capitalize);
+    const word_list_reading reading =
+        read_word_list(bytes, {6, "", capitalize});
+    ASSERT_EQ(reading.problem, word_list_problem::none);
+    // drop-down, felt-tip, t-shirt, yo-yo
+    EXPECT_EQ(reading.left_out, 4U);
+    EXPECT_EQ(reading.first_left_out, 2009U);
+    const word_list& read = reading.list;
+    const word_list built_in = built_in_words(capitalize);
+    ASSERT_EQ(read.count, built_in.count);
+    EXPECT_EQ(read.longest, built_in.longest);
+    ASSERT_EQ(read.longest_characters, built_in.longest_characters);
+    for (std::uint32_t c = 0; c <= read.longest_characters + 1; ++c) {
+      EXPECT_EQ(read.length_starts[c], built_in.length_starts[c]) << c;
+    }
+    for (std::uint32_t i = 0; i < read.count; ++i) {
+      ASSERT_EQ(word_at(read, i), word_at(built_in, i)) << "word " << i;
+    }
   }
-  EXPECT_EQ(hyphenated, (std::vector<std::string>{"drop-down", "felt-tip",
-                                                  "t-shirt", "yo-yo"}));
-  ASSERT_EQ(kept.size() + hyphenated.size(), 7776U);
-  ASSERT_EQ(kept.size(), word_count);
-  for (std::uint32_t i = 0; i < word_count; ++i) {
-    ASSERT_EQ(word_at(i), kept[i]) << "word " << i;
-  }
+  EXPECT_EQ(word_at(built_in_words(false), 0), "aim");
+  EXPECT_EQ(word_at(built_in_words(true), 0), "Aim");
 }
 
-TEST(WordList, WordsAreLettersAndNoneBeginsAnother) {
+TEST(WordList, WordsAreLettersGroupedByLengthAndNoneBeginsAnother) {
+  const word_list list = built_in_words(false);
   std::set<std::string_view> words;
-  std::size_t longest = 0;
-  for (const std::string_view word : compiled_words()) {
-    EXPECT_FALSE(word.empty());
-    EXPECT_EQ(word.find_first_not_of(lowercase_letters), std::string::npos)
-        << word;
-    EXPECT_TRUE(words.insert(word).second) << word << " twice";
-    longest = std::max(longest, word.size());
+  for (std::uint32_t c = 0; c <= list.longest_characters; ++c) {
+    for (std::uint32_t i = list.length_starts[c]; i < list.length_starts[c + 1];
+         ++i) {
+      const std::string_view word = word_at(list, i);
+      EXPECT_EQ(word.size(), c) << word;
+      EXPECT_EQ(word.find_first_not_of(lowercase_letters), std::string::npos)
+          << word;
+      EXPECT_TRUE(words.insert(word).second) << word << " twice";
+    }
   }
-  EXPECT_EQ(longest, longest_word_length);
+  EXPECT_EQ(words.size(), list.count);
+  EXPECT_EQ(list.length_starts[list.longest_characters + 1], list.count);
   // Every beginning of every word, whatever the order of the list.
   for (const std::string_view word : words) {
     for (std::size_t length = 1; length < word.size(); ++length) {
@@ -115,8 +135,9 @@ TEST(Passphrase, ReaderFindsEveryReading) {
   EXPECT_EQ(passphrase_readings("abcab", {2, ""}, list), 2U);
   EXPECT_EQ(passphrase_readings("ab-cab", {2, "-"}, list), 1U);
   EXPECT_EQ(passphrase_readings("ab-ab", {2, "-"}, list), 0U);  // a word twice
-  EXPECT_EQ(passphrase_readings("Ab-Cab3", {2, "-", true, true}, list), 1U);
-  EXPECT_EQ(passphrase_readings("Ab-cab3", {2, "-", true, true}, list), 0U);
+  const std::string_view capitals[] = {"Ab", "Abc", "Cab"};
+  EXPECT_EQ(passphrase_readings("Ab-Cab3", {2, "-", true, true}, capitals), 1U);
+  EXPECT_EQ(passphrase_readings("Ab-cab3", {2, "-", true, true}, capitals), 0U);
 }
 
 // Yields the words it is given, in turn.
@@ -132,23 +153,32 @@ struct scripted_words {
   result_type operator()() { return words[next++]; }
 };
 
-// The 32-bit word that uniform_index(generator, word_count) turns into
-// index i without rejecting it: the middle of the words that map to i.
-constexpr std::uint32_t word_for_index(std::uint32_t i) {
+// The 32-bit word from which a batch of two indices below `count` (the
+// product count * count, as passphrase_plan makes for the built-in list)
+// gives `first` and then `second` without being rejected: the middle of the
+// words that map to them.
+constexpr std::uint32_t word_for_indices(std::uint32_t first,
+                                         std::uint32_t second,
+                                         std::uint32_t count) {
   constexpr std::uint64_t half = std::uint64_t{1} << 31U;
-  return static_cast<std::uint32_t>(((std::uint64_t{i} << 32U) + half) /
-                                    word_count);
+  const std::uint64_t product = std::uint64_t{count} * count;
+  return static_cast<std::uint32_t>(
+      (((std::uint64_t{first} * count + second) << 32U) + half) / product);
 }
 
-TEST(Passphrase, DrawsARepeatedWordAgain) {
-  const std::uint32_t words[] = {word_for_index(5), word_for_index(5),
-                                 word_for_index(5), word_for_index(9),
-                                 word_for_index(5), word_for_index(0)};
+TEST(Passphrase, DrawsTwoWordsOfTheBuiltInListFromOneWord) {
+  const passphrase_settings settings{min_words};
+  const passphrase_plan plan(settings);
+  ASSERT_EQ(plan.indices_per_word, 2U);
+  // Words 5 and 5 (drawn again), then 9 and 0.
+  const std::uint32_t words[] = {word_for_indices(5, 5, built_in_word_count),
+                                 word_for_indices(9, 0, built_in_word_count)};
   scripted_words generator{words};
-  const passphrase_text text = compose_passphrase({min_words}, generator);
-  EXPECT_EQ(text.view(), std::string(word_at(5)) + "-" +
-                             std::string(word_at(9)) + "-" +
-                             std::string(word_at(0)));
+  const passphrase_text text = compose_passphrase(settings, generator);
+  const word_list list = built_in_words(false);
+  EXPECT_EQ(text.view(), std::string(word_at(list, 5)) + "-" +
+                             std::string(word_at(list, 9)) + "-" +
+                             std::string(word_at(list, 0)));
   EXPECT_EQ(generator.next, std::size(words));
 }
 
@@ -159,18 +189,34 @@ TEST(Passphrase, PutsTheDigitAfterTheWordItDrew) {
   constexpr std::uint64_t outcome = 14;
   const auto digit_draw = static_cast<std::uint32_t>(
       ((outcome << 32U) + (std::uint64_t{1} << 31U)) / outcomes);
-  const std::uint32_t words[] = {word_for_index(1), word_for_index(2),
-                                 word_for_index(3), digit_draw};
+  const std::uint32_t words[] = {word_for_indices(1, 2, built_in_word_count),
+                                 word_for_indices(3, 3, built_in_word_count),
+                                 digit_draw};
   scripted_words generator{words};
   const passphrase_text text =
       compose_passphrase({min_words, " ", true, true}, generator);
-  std::string capitals[3];
-  for (std::uint32_t i = 0; i < 3; ++i) {
-    capitals[i] = word_at(i + 1);
-    capitals[i][0] = static_cast<char>(capitals[i][0] - 'a' + 'A');
-  }
-  EXPECT_EQ(text.view(), capitals[0] + " " + capitals[1] + "4 " + capitals[2]);
+  const word_list capitals = built_in_words(true);
+  EXPECT_EQ(text.view(), std::string(word_at(capitals, 1)) + " " +
+                             std::string(word_at(capitals, 2)) + "4 " +
+                             std::string(word_at(capitals, 3)));
   EXPECT_EQ(generator.next, std::size(words));
+}
+
+TEST(Passphrase, TakesAsManyIndicesFromAWordAsFitASixteenthOfIt) {
+  // The product of a batch's bounds stays within 2^28.
+  const struct {
+    std::uint32_t count;
+    std::uint32_t indices_per_word;
+  } rows[] = {{1024, 2},  {645, 3},   {646, 2},
+              {16384, 2}, {16385, 1}, {max_list_words, 1}};
+  for (const auto& row : rows) {
+    word_list list = built_in_words(false);
+    list.count = row.count;
+    passphrase_settings settings{min_words};
+    settings.list = &list;
+    EXPECT_EQ(passphrase_plan(settings).indices_per_word, row.indices_per_word)
+        << row.count;
+  }
 }
 
 }  // namespace

@@ -545,16 +545,16 @@ TEST_P(GeneratorState, IsOutOfReachOfDescriptorsOpenedAtStart) {
       << "the generator's pages are not locked";
 }
 
-// 40 KiB holds the generator's and the output buffer's pages but not the
-// stack window as well; 20 KiB, the generator's alone.
+// 4 KiB holds the generator's page alone, which the dialogue's output
+// shares; 20 KiB that page and not the whole stack window as well.
 constexpr rlim_t kib = 1024;
 INSTANTIATE_TEST_SUITE_P(
     Placed, GeneratorState,
     testing::Values(placement_case{"in_secret_memory", false, 0},
                     placement_case{"secret_memory_refused", true, 0},
-                    placement_case{"locked_memory_40_kib", false, 40 * kib},
-                    placement_case{"locked_memory_40_kib_secret_memory_refused",
-                                   true, 40 * kib},
+                    placement_case{"locked_memory_4_kib", false, 4 * kib},
+                    placement_case{"locked_memory_4_kib_secret_memory_refused",
+                                   true, 4 * kib},
                     placement_case{"locked_memory_20_kib_secret_memory_refused",
                                    true, 20 * kib}),
     [](const testing::TestParamInfo<placement_case>& row) {
@@ -571,6 +571,26 @@ char process_state(pid_t pid) {
   return name_end == std::string::npos || name_end + 2 >= stat.size()
              ? '?'
              : stat[name_end + 2];
+}
+
+// Waits until `child` sleeps in a write to its output pipe, full with the
+// `queued` bytes it holds; false after a minute.
+bool wait_for_full_pipe(const child_process& child, int& queued) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  queued = 0;
+  for (int before = -1;
+       queued == 0 || queued != before || process_state(child.pid) != 'S';) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    before = queued;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ioctl(child.output, FIONREAD, &queued) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 struct stream_case {
@@ -607,16 +627,8 @@ TEST_P(StreamedPasswords, AreOutOfReachOfDescriptorsOpenedAtStart) {
   // once the pipe takes no more, the program sleeps in a write, and what
   // follows the bytes in the pipe waits in its buffer, at least the next
   // half buffer of it whatever part of that write the pipe took.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int queued = 0;
-  for (int before = -1;
-       queued == 0 || queued != before || process_state(child.pid) != 'S';) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never waited";
-    before = queued;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(ioctl(child.output, FIONREAD, &queued), 0);
-  }
+  ASSERT_TRUE(wait_for_full_pipe(child, queued)) << "never waited";
   const std::vector<memory_area> areas = writable_memory(smaps.fd, memory.fd);
   const auto waiting_from = static_cast<std::size_t>(queued);
   const std::size_t waiting_to = waiting_from + console_buffer_size / 2;
@@ -649,6 +661,67 @@ INSTANTIATE_TEST_SUITE_P(Waiting, StreamedPasswords,
                          [](const testing::TestParamInfo<stream_case>& row) {
                            return std::string(row.param.name);
                          });
+
+struct footprint_case {
+  const char* name;
+  std::vector<std::string> arguments;  // none: the dialogue
+  long secret_kib;                     // the secret memory the run places
+};
+
+class Footprint : public testing::TestWithParam<footprint_case> {};
+
+// A run places and locks only what it uses: the dialogue one page of secret
+// memory, the generator's, which its output shares, and a stream a buffer
+// of its own besides, no larger than its lines fill; locked besides that,
+// only the stack window (at most five pages, as it falls on them).
+TEST_P(Footprint, PlacesAndLocksOnlyWhatTheRunUses) {
+  if (skipped_here()) {
+    GTEST_SKIP() << "the program runs under a launcher or Wine";
+  }
+  if (!kernel_has_secret_memory()) {
+    GTEST_SKIP() << "this kernel has no memfd_secret";
+  }
+  const footprint_case& c = GetParam();
+  const shared_folder folder;
+  launch_options options = run_from(folder, false);
+  options.arguments = c.arguments;
+  opened_at_start program(options, false);
+  ASSERT_TRUE(program.let_go) << "cannot open its memory in the window";
+  child_process& child = program.child;
+  if (c.arguments.empty()) {
+    std::string output;
+    ASSERT_TRUE(write_all(child.input, "12\n"));
+    ASSERT_TRUE(read_until(child.output, output, repeat_question)) << output;
+  } else {
+    int queued = 0;
+    ASSERT_TRUE(wait_for_full_pipe(child, queued)) << "never waited";
+  }
+  const std::vector<memory_area> areas =
+      writable_memory(program.smaps.fd, program.memory.fd);
+  finish(child);
+
+  long secret_kib = 0;
+  long locked_kib = 0;
+  for (const memory_area& area : areas) {
+    if (area.name.starts_with("/secretmem")) {
+      secret_kib += static_cast<long>(area.end - area.start) / 1024;
+    }
+    locked_kib += area.locked_kib;
+  }
+  EXPECT_EQ(secret_kib, c.secret_kib);
+  if (PASSMINT_SANITIZED == 0) {  // the sanitizers' mlock does nothing
+    constexpr long stack_window_kib = 20;
+    EXPECT_LE(locked_kib, c.secret_kib + stack_window_kib);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, Footprint,
+    testing::Values(footprint_case{"dialogue", {}, 4},
+                    footprint_case{"stream", {"-n", "100000", "16"}, 36}),
+    [](const testing::TestParamInfo<footprint_case>& row) {
+      return std::string(row.param.name);
+    });
 
 }  // namespace
 }  // namespace passmint::e2e

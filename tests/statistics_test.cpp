@@ -29,6 +29,7 @@
 #include "composition/keystream_generator.h"
 #include "composition/passphrase.h"
 #include "composition/password.h"
+#include "composition/word_list_reader.h"
 #include "test_support.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
@@ -285,8 +286,8 @@ std::vector<named_check> uniformity_checks(const length_tally& tally) {
 // What the passphrases of a sample held: for each position the words there,
 // for each position but the last how far on in the list (modulo its
 // length) the next word lies, and which digit follows which word. Indexed
-// [position * word_count + word], [position * word_count + step] and
-// [word * digit_values + digit].
+// [position * count + word], [position * count + step] and
+// [word * digit_values + digit], for the `count` words of the list.
 struct passphrase_tally {
   passphrase_settings settings;
   std::int64_t passphrases = 0;
@@ -297,48 +298,62 @@ struct passphrase_tally {
   std::vector<std::int64_t> digits_after;
 };
 
-// A word of up to longest_word_length letters as a number: its letters as
-// the digits 1 to 26 of a number in base 27.
-std::uint64_t word_number(std::string_view word) {
-  constexpr std::uint64_t base = 27;
-  std::uint64_t number = 0;
-  for (std::size_t i = 0; i < longest_word_length; ++i) {
-    const bool letter = i < word.size() && word[i] >= 'a' && word[i] <= 'z';
-    number = number * base +
-             (letter ? static_cast<std::uint64_t>(word[i] - 'a') + 1U : 0U);
+// The index of each word of a list as written, looked up by its hash in an
+// open-addressing table, since millions of passphrases are read back.
+struct word_index {
+  word_list list;
+  std::uint32_t mask = 0;
+  std::vector<std::uint32_t> slots;  // a word's index + 1, or 0 when free
+};
+
+std::uint32_t first_slot(const word_index& index, std::string_view word) {
+  std::uint64_t hash = 0xCBF29CE484222325U;  // FNV-1a
+  for (const char c : word) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3U;
   }
-  return number;
+  return static_cast<std::uint32_t>(hash >> 32U) & index.mask;
 }
 
-// The list's index of `word`, or word_count if it holds no such word:
-// looked up by number in an open-addressing table, since millions of
-// passphrases are read back.
-std::uint32_t index_of(std::string_view word) {
-  constexpr unsigned table_bits = 14;  // room for twice the words
-  constexpr std::uint64_t spread = 0x9E3779B97F4A7C15U;
-  constexpr std::uint32_t slot_mask = (1U << table_bits) - 1U;
-  const auto first_slot = [](std::uint64_t number) {
-    return static_cast<std::uint32_t>((number * spread) >> (64U - table_bits));
-  };
-  // Each slot holds a word's index + 1, or 0 when it is free.
-  static const std::vector<std::uint32_t> slots = [&first_slot] {
-    std::vector<std::uint32_t> table(std::size_t{1} << table_bits);
-    for (std::uint32_t i = 0; i < word_count; ++i) {
-      std::uint32_t slot = first_slot(word_number(word_at(i)));
-      while (table[slot] != 0) {
-        slot = (slot + 1U) & slot_mask;
-      }
-      table[slot] = i + 1U;
+word_index index_words(const word_list& list) {
+  word_index index{list, 0, {}};
+  std::uint32_t size = 2;
+  while (size < 2 * list.count) {
+    size *= 2;
+  }
+  index.mask = size - 1;
+  index.slots.resize(size);
+  for (std::uint32_t i = 0; i < list.count; ++i) {
+    std::uint32_t slot = first_slot(index, word_at(list, i));
+    while (index.slots[slot] != 0) {
+      slot = (slot + 1U) & index.mask;
     }
-    return table;
-  }();
-  for (std::uint32_t slot = first_slot(word_number(word)); slots[slot] != 0;
-       slot = (slot + 1U) & slot_mask) {
-    if (word_at(slots[slot] - 1U) == word) {
-      return slots[slot] - 1U;
+    index.slots[slot] = i + 1U;
+  }
+  return index;
+}
+
+// The list's index of `word`, or its count if it holds no such word.
+std::uint32_t index_of(const word_index& index, std::string_view word) {
+  for (std::uint32_t slot = first_slot(index, word); index.slots[slot] != 0;
+       slot = (slot + 1U) & index.mask) {
+    if (word_at(index.list, index.slots[slot] - 1U) == word) {
+      return index.slots[slot] - 1U;
     }
   }
-  return word_count;
+  return index.list.count;
+}
+
+// The index of the words of `settings`, made once for each list.
+const word_index& index_for(const passphrase_settings& settings) {
+  static std::vector<std::unique_ptr<word_index>> indices;
+  const word_list list = words_of(settings);
+  for (const auto& index : indices) {
+    if (index->list.letters == list.letters) {
+      return *index;
+    }
+  }
+  indices.push_back(std::make_unique<word_index>(index_words(list)));
+  return *indices.back();
 }
 
 // The word indices of a passphrase made with `settings`, whose separator
@@ -354,45 +369,37 @@ struct passphrase_reading {
 
 passphrase_reading read_passphrase(std::string_view text,
                                    const passphrase_settings& settings) {
+  const word_index& index = index_for(settings);
   passphrase_reading reading;
   const auto words = static_cast<std::size_t>(settings.words);
   std::size_t count = 0;
   bool more = true;
   while (more) {
-    const std::size_t end =
-        std::min(text.find(settings.separator[0]), text.size());
-    std::array<char, longest_word_length + 1> letters{};  // and the digit
-    if (count == words || end > letters.size()) {
-      reading.flaw = count == words ? "more words" : "a word too long";
+    if (count == words) {
+      reading.flaw = "more words";
       return reading;
     }
-    std::size_t length = end;
-    std::copy_n(text.begin(), length, letters.begin());
+    const std::size_t end =
+        std::min(text.find(settings.separator[0]), text.size());
+    std::string_view word = text.substr(0, end);
     more = end < text.size();
     text.remove_prefix(more ? end + 1 : end);
-    if (settings.with_digit && length > 0 &&
-        class_of(letters[length - 1]) == char_class::digit) {
+    if (settings.with_digit && !word.empty() &&
+        class_of(word.back()) == char_class::digit) {
       if (reading.digit_word != max_words) {
         reading.flaw = "a second digit";
         return reading;
       }
       reading.digit_word = count;
-      reading.digit = static_cast<std::uint32_t>(letters[length - 1] - '0');
-      --length;
+      reading.digit = static_cast<std::uint32_t>(word.back() - '0');
+      word.remove_suffix(1);
     }
-    if (settings.capitalize && length > 0) {
-      if (class_of(letters[0]) != char_class::uppercase) {
-        reading.flaw = "a word without its capital";
-        return reading;
-      }
-      letters[0] = static_cast<char>(letters[0] - 'A' + 'a');
-    }
-    const std::uint32_t index = index_of({letters.data(), length});
-    if (index == word_count) {
+    const std::uint32_t found = index_of(index, word);
+    if (found == index.list.count) {
       reading.flaw = "a word not in the list";
       return reading;
     }
-    reading.words[count++] = index;
+    reading.words[count++] = found;
   }
   if (count != words) {
     reading.flaw = "fewer words";
@@ -420,12 +427,13 @@ void tally_passphrase(passphrase_tally& tally, std::string_view text) {
     return;
   }
   const auto words = static_cast<std::size_t>(tally.settings.words);
+  const std::uint32_t count = words_of(tally.settings).count;
   for (std::size_t i = 0; i < words; ++i) {
-    ++tally.words_at[i * word_count + reading.words[i]];
+    ++tally.words_at[i * count + reading.words[i]];
     if (i + 1 < words) {
       const std::uint32_t step =
-          (reading.words[i + 1] + word_count - reading.words[i]) % word_count;
-      ++tally.steps_at[i * word_count + step];
+          (reading.words[i + 1] + count - reading.words[i]) % count;
+      ++tally.steps_at[i * count + step];
     }
   }
   if (tally.settings.with_digit) {
@@ -436,12 +444,13 @@ void tally_passphrase(passphrase_tally& tally, std::string_view text) {
 // A tally of no passphrases yet.
 passphrase_tally empty_tally(const passphrase_settings& settings) {
   const auto words = static_cast<std::size_t>(settings.words);
+  const std::uint32_t count = words_of(settings).count;
   return {settings,
           0,
           0,
           {},
-          std::vector<std::int64_t>(words * word_count),
-          std::vector<std::int64_t>(words * word_count),
+          std::vector<std::int64_t>(words * count),
+          std::vector<std::int64_t>(words * count),
           std::vector<std::int64_t>(words * digit_values)};
 }
 
@@ -466,7 +475,7 @@ passphrase_tally tally_passphrase_stream(const passphrase_settings& settings,
   constexpr int part = 100000;
   const std::size_t longest_line =
       static_cast<std::size_t>(settings.words) *
-          (longest_word_length + settings.separator.size()) +
+          (words_of(settings).longest + settings.separator.size()) +
       2;
   std::vector<char> written(part * longest_line);
   command_request request;
@@ -502,24 +511,24 @@ std::vector<named_check> uniformity_checks(const passphrase_tally& tally) {
   };
   std::vector<named_check> checks;
 
-  // Every word equally likely at each position: 1 / word_count.
-  const std::vector<double> each_word(word_count, total / word_count);
+  // Every word equally likely at each position: 1 / count.
+  const std::uint32_t count = words_of(tally.settings).count;
+  const std::vector<double> each_word(count, total / count);
   for (std::size_t i = 0; i < words; ++i) {
-    checks.push_back({"words at position " + std::to_string(i),
-                      pearson(cells(tally.words_at, i * word_count, word_count),
-                              each_word)});
+    checks.push_back(
+        {"words at position " + std::to_string(i),
+         pearson(cells(tally.words_at, i * count, count), each_word)});
   }
 
   // Given the word at one position, the next is any other word alike, so
-  // the step from one to the next is uniform over 1 to word_count - 1; a
-  // step of 0, a word twice, cannot happen at all.
-  std::vector<double> each_step(word_count, total / (word_count - 1));
+  // the step from one to the next is uniform over 1 to count - 1; a step of
+  // 0, a word twice, cannot happen at all.
+  std::vector<double> each_step(count, total / (count - 1));
   each_step[0] = 0.0;
   for (std::size_t i = 0; i + 1 < words; ++i) {
     checks.push_back(
         {"steps from position " + std::to_string(i) + " to the next",
-         pearson(cells(tally.steps_at, i * word_count, word_count),
-                 each_step)});
+         pearson(cells(tally.steps_at, i * count, count), each_step)});
   }
 
   if (tally.settings.with_digit) {
@@ -652,14 +661,21 @@ std::uint32_t keep_top_bits(std::uint32_t word) {
   return word >> shift << shift | below;
 }
 
-// Moves the words from which uniform_index(generator, word_count) would
-// give word 0 up to word 1: word 0 never comes up, word 1 twice as often
-// as the others.
+// Moves the words from which a batch of the built-in list's two indices
+// would hold word 0 to the middle of those of the next pair without it:
+// word 0 never comes up, at any position, and words 1 and 7,772 (the pairs
+// next to those) twice as often as the others there.
 std::uint32_t skip_word_0(std::uint32_t word) {
-  // The first word that multiply-and-shift turns into index 1.
-  constexpr auto first_of_word_1 = static_cast<std::uint32_t>(
-      ((std::uint64_t{1} << 32U) + word_count - 1) / word_count);
-  return word < first_of_word_1 ? word + first_of_word_1 : word;
+  constexpr std::uint64_t count = built_in_word_count;
+  constexpr std::uint64_t product = count * count;
+  std::uint64_t pair = (std::uint64_t{word} * product) >> 32U;
+  if (pair / count != 0 && pair % count != 0) {
+    return word;
+  }
+  pair += pair / count == 0 ? count : 0;
+  pair += pair % count == 0 ? 1U : 0U;
+  return static_cast<std::uint32_t>(
+      ((pair << 32U) + (std::uint64_t{1} << 31U)) / product);
 }
 
 // A generator keyed from the system, as the program's own is.
@@ -838,6 +854,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<passphrase_sample>& sample) {
       return std::string(sample.param.name);
     });
+
+// Passphrases of a user's list of the fewest words allowed, in another
+// script and capitalized, as the command streams them: per word and per
+// position, as the built-in list's.
+TEST(UserListStatistics, WordsAndDigitsAreUniform) {
+  const std::array<std::string_view, 11> letters = {
+      "а", "б", "в", "г", "д", "е", "з", "и", "к", "л", "м"};
+  std::string text;
+  std::uint32_t words = 0;
+  for (const std::string_view a : letters) {
+    for (const std::string_view b : letters) {
+      for (const std::string_view c : letters) {
+        if (words++ < min_list_words) {
+          text += "ж" + std::string(a) + std::string(b) + std::string(c) + "\n";
+        }
+      }
+    }
+  }
+  passphrase_settings settings{6, "-", true, true};
+  static word_list_reading reading;
+  reading = read_word_list(text, settings);
+  ASSERT_EQ(reading.problem, word_list_problem::none);
+  ASSERT_EQ(reading.list.count, min_list_words);
+  settings.list = &reading.list;
+  keystream_generator& generator = system_generator();
+  constexpr int count = passphrases_per_sample / 8;
+  report("user_list", std::to_string(count) + " passphrases streamed",
+         survey_sample("user list", [&settings, &generator] {
+           return tally_passphrase_stream(settings, count, generator);
+         }));
+}
 
 // Fails the test unless the survey of a biased sample found a check over its
 // bound twice, and prints the first such check.

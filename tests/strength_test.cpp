@@ -11,7 +11,7 @@
 
 #include "composition/passphrase.h"
 #include "composition/password.h"
-#include "composition/strength_table.h"
+#include "tools/strength_table.h"
 
 namespace passmint {
 namespace {
@@ -105,26 +105,36 @@ TEST(Strength, FollowsThePoolsAndALetterFirst) {
 struct passphrase_strength_case {
   int words;
   bool with_digit;
+  std::uint32_t list_size;
   double bits;  // log2 of the count, worked out with exact integers
 };
 
-// Ordered choices of distinct words from the 7,772, times ten digits and
-// one place after each word for --with-digit.
+// Ordered choices of distinct words from the list, times ten digits and one
+// place after each word for --with-digit: the built-in 7,772 words, EFF's
+// short lists, the smallest list read, the largest.
 const passphrase_strength_case passphrase_strength_cases[] = {
     // 7772 * 7771 * 7770 = 469278567240
-    {3, false, 38.77165361526575},
+    {3, false, 7772, 38.77165361526575},
     // 7772 * ... * 7767 = 219967421112552622743360
-    {6, false, 77.54163604761462},
+    {6, false, 7772, 77.54163604761462},
     // 219967421112552622743360 * 10 * 6
-    {6, true, 83.44852664322313},
+    {6, true, 7772, 83.44852664322313},
     // 7772 * ... * 7753 * 10 * 20
-    {20, true, 266.08996118876036},
+    {20, true, 7772, 266.08996118876036},
+    // 1296 * ... * 1291
+    {6, false, 1296, 62.022378487262415},
+    // 1024 * 1023 * 1022 * 10 * 3
+    {3, true, 1024, 34.90266050629147},
+    // 2^20 * ... * (2^20 - 19) * 10 * 20
+    {20, true, 1048576, 407.6435947745249},
 };
 
 TEST(Strength, PassphrasesMatchCountsWorkedOutExactly) {
   for (const passphrase_strength_case& c : passphrase_strength_cases) {
     SCOPED_TRACE(c.words);
-    EXPECT_NEAR(passphrase_bits(c.words, c.with_digit), c.bits, 1e-9);
+    SCOPED_TRACE(c.list_size);
+    EXPECT_NEAR(passphrase_bits(c.words, c.with_digit, c.list_size), c.bits,
+                1e-9);
   }
 }
 

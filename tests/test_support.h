@@ -116,27 +116,34 @@ inline std::string_view password_flaw(std::string_view password) {
 
 // --- passphrases ---
 
-// The compiled list, in its order.
-inline const std::vector<std::string_view>& compiled_words() {
-  static const std::vector<std::string_view> words = [] {
-    std::vector<std::string_view> list;
-    for (std::uint32_t i = 0; i < word_count; ++i) {
-      list.push_back(word_at(i));
-    }
-    return list;
-  }();
+// The words of `list` as passphrases write them, in ascending byte order.
+inline std::vector<std::string_view> sorted_words(const word_list& list) {
+  std::vector<std::string_view> words;
+  for (std::uint32_t i = 0; i < list.count; ++i) {
+    words.push_back(word_at(list, i));
+  }
+  std::sort(words.begin(), words.end());
   return words;
 }
 
+// The built-in list as passphrases of `settings` write it, sorted.
+inline std::span<const std::string_view> built_in_sorted(bool capitalize) {
+  static const std::vector<std::string_view> lowercase =
+      sorted_words(built_in_words(false));
+  static const std::vector<std::string_view> capitals =
+      sorted_words(built_in_words(true));
+  return capitalize ? capitals : lowercase;
+}
+
 // Reads a text back as a passphrase of `settings` in every way the word
-// list allows: distinct words of `list` (ascending), capitalised if asked,
-// joined by the separator, and one digit after one of the words if asked.
-// Every word of the list is tried at every place, so it finds every reading
-// there is, whatever composed the text.
+// list allows: distinct words of `list` (as written, ascending) joined by
+// the separator, and one digit after one of the words if asked. Every word
+// of the list is tried at every place, so it finds every reading there is,
+// whatever composed the text.
 struct passphrase_reader {
   const passphrase_settings& settings;
   std::span<const std::string_view> list;
-  std::vector<std::string> taken;  // the words read so far
+  std::vector<std::string_view> taken;  // the words read so far
 };
 
 // How many readings `rest` has after the words already taken, and after the
@@ -155,13 +162,7 @@ inline std::uint64_t readings_of_rest(passphrase_reader& reader,
   }
   std::uint64_t found = 0;
   for (std::size_t length = 1; length <= rest.size(); ++length) {
-    std::string word(rest.substr(0, length));
-    if (settings.capitalize) {
-      if (class_of(word[0]) != char_class::uppercase) {
-        return 0;
-      }
-      word[0] = static_cast<char>(word[0] - 'A' + 'a');
-    }
+    const std::string_view word = rest.substr(0, length);
     if (!std::binary_search(reader.list.begin(), reader.list.end(), word) ||
         std::find(reader.taken.begin(), reader.taken.end(), word) !=
             reader.taken.end()) {
@@ -180,11 +181,13 @@ inline std::uint64_t readings_of_rest(passphrase_reader& reader,
 }
 
 // The one passphrase check of the tests: a passphrase that compose_passphrase
-// made reads exactly one way, with the compiled list or with `list`.
+// made reads exactly one way, with the built-in list or with `list`, the
+// words as written, ascending.
 inline std::uint64_t passphrase_readings(
     std::string_view text, const passphrase_settings& settings,
-    std::span<const std::string_view> list = compiled_words()) {
-  passphrase_reader reader{settings, list, {}};
+    std::span<const std::string_view> list = {}) {
+  passphrase_reader reader{
+      settings, list.empty() ? built_in_sorted(settings.capitalize) : list, {}};
   return readings_of_rest(reader, text, false);
 }
 

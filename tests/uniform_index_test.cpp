@@ -108,7 +108,7 @@ void expect_every_batch_equally_often(
           // The indices as one number in the mixed radix of the bounds.
           std::uint64_t combination = 0;
           for (const std::uint32_t bound : bounds) {
-            const std::uint32_t index = take_index<bits>(word, bound);
+            const std::uint64_t index = take_index<bits>(word, bound);
             EXPECT_LT(index, bound);
             combination = combination * bound + index;
           }
@@ -134,6 +134,97 @@ TEST(IndexBatch, EveryCombinationGetsAsManyWords) {
       {{26, 1, 25, 2, 24}, {32, 11, 31, 6}, {7776}, {65535}});
 }
 
+// Yields the two halves of `first`, a word of twice Word's bits, the low
+// one first, then its maximum forever: one draw of a double word uses two
+// words exactly when it accepted `first`.
+template <typename Word>
+struct scripted_pair_generator {
+  using result_type = Word;
+  std::uint64_t first;
+  int words = 0;
+
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() {
+    return std::numeric_limits<Word>::max();
+  }
+  result_type operator()() {
+    if (++words > most_words) {
+      throw std::runtime_error("the draw does not end");
+    }
+    constexpr int bits = std::numeric_limits<Word>::digits;
+    if (words > 2) {
+      return max();
+    }
+    return static_cast<Word>(words == 1 ? first : first >> bits);
+  }
+};
+
+// As expect_every_batch_equally_often, for batches drawn from two words of
+// G side by side, over every pair of words.
+template <typename Word>
+void expect_every_double_batch_equally_often(
+    const std::vector<std::vector<std::uint32_t>>& batches) {
+  using G = scripted_pair_generator<Word>;
+  constexpr int bits = 2 * word_bits<G>();
+  constexpr std::uint64_t span = std::uint64_t{1} << bits;
+  for (const std::vector<std::uint32_t>& bounds : batches) {
+    std::uint64_t product = 1;
+    for (const std::uint32_t bound : bounds) {
+      product *= bound;
+    }
+    std::vector<std::uint64_t> hits(product);
+    std::uint64_t rejected = 0;
+    for (std::uint64_t first = 0; first < span; ++first) {
+      G generator{first};
+      std::uint64_t word =
+          draw_double_batch(generator, batch_of<bits>(product));
+      std::uint64_t combination = 0;
+      for (const std::uint32_t bound : bounds) {
+        const std::uint64_t index = take_index<bits>(word, bound);
+        ASSERT_LT(index, bound);
+        combination = combination * bound + index;
+      }
+      if (generator.words == 2) {
+        ++hits[combination];
+      } else {
+        ++rejected;
+      }
+    }
+    EXPECT_EQ(rejected, span % product) << product << " outcomes";
+    for (std::uint64_t outcome = 0; outcome < product; ++outcome) {
+      EXPECT_EQ(hits[outcome], span / product)
+          << product << " outcomes, outcome " << outcome;
+    }
+  }
+}
+
+TEST(IndexBatch, EveryCombinationOfTwoWordsGetsAsManyPairs) {
+  // Bounds whose products need more than one byte, and the extremes.
+  expect_every_double_batch_equally_often<std::uint8_t>(
+      {{26, 1, 25, 2, 24}, {32, 11, 31}, {7776}, {65535}, {65536}, {1}});
+}
+
+// Words of 64 bits are split by one multiplication (in assembly on
+// x86-64): every digit and every rest as the whole product gives them.
+TEST(IndexBatch, SixtyFourBitDigitsAreTheWholeProducts) {
+  constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+  for (const std::uint64_t start :
+       {std::uint64_t{0}, std::uint64_t{1}, most, most / 3,
+        std::uint64_t{0x9E3779B97F4A7C15}}) {
+    for (const std::uint64_t upper :
+         {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{26},
+          std::uint64_t{1} << 32U, std::uint64_t{1} << 60U, most}) {
+      std::uint64_t word = start;
+      const wide_product product = wide_product{start} * upper;
+      EXPECT_EQ(take_index<64>(word, upper),
+                static_cast<std::uint64_t>(product >> 64U))
+          << start << " * " << upper;
+      EXPECT_EQ(word, static_cast<std::uint64_t>(product))
+          << start << " * " << upper;
+    }
+  }
+}
+
 template <typename G>
 void expect_stuck_generator_answers(const std::vector<std::uint32_t>& uppers) {
   for (const std::uint32_t upper : uppers) {
@@ -151,6 +242,12 @@ TEST(UniformIndex, GeneratorStuckAtItsMaximumStillEnds) {
     word_generator generator{word_generator::max()};
     draw_batch(generator, batch_of<32>(product));
     EXPECT_EQ(generator.words, 1) << "product " << product;
+  }
+  for (const std::uint64_t product :
+       {std::uint64_t{3}, std::uint64_t{1} << 60U, ~std::uint64_t{0} - 58}) {
+    word_generator generator{word_generator::max()};
+    draw_double_batch(generator, batch_of<64>(product));
+    EXPECT_EQ(generator.words, 2) << "product " << product;
   }
 }
 

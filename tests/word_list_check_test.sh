@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
-# Holds cmake/word_list.cmake, which checks the word list when the program
-# is built, to its word: the list in the tree passes, and each way of
-# spoiling a copy of it makes the script fail with its reason and write
-# nothing.
+# Holds cmake/word_list.cmake, which writes the word list out when the
+# program is built, to what it can write: the list in the tree passes, and
+# each character or line it cannot write makes the script fail with its
+# reason and write nothing. (Whether the list is sound is the reader's to
+# say: tests/passphrase_test.cpp holds the data written to it.)
 # Usage: word_list_check_test.sh CMAKE SCRIPT WORD_LIST
 set -eu
 cmake=$1 script=$2 list=$3
@@ -33,10 +34,6 @@ check() {
 }
 
 check 'the list as it is' '' cat
-check 'a word less' '7775 words, not 7776' sed '$d'
-check 'a word twice' "'abacus' does not come after 'abacus'" sed '2s/.*/abacus/'
-check 'out of order' "'abacus' does not come after 'abdomen'" sed '1{h;d};2G'
-check 'a word that begins another' "'abacus' begins 'abacuss'" sed '2s/.*/abacuss/'
 check 'an uppercase letter' 'a character other than' sed '1s/^a/A/'
 check 'a digit' 'a character other than' sed '1s/$/1/'
 check 'a trailing space' 'a character other than' sed '1s/$/ /'

@@ -97,7 +97,7 @@ void take_byte(number_reader& reader, unsigned char byte) {
 
 }  // namespace
 
-void feed(number_reader& reader, std::string_view bytes) {
+void read_more(number_reader& reader, std::string_view bytes) {
   for (const char byte : bytes) {
     if (reader.state == number_reader::phase::rejected) {
       return;
@@ -106,7 +106,7 @@ void feed(number_reader& reader, std::string_view bytes) {
   }
 }
 
-whole_number finish(const number_reader& reader) {
+whole_number number_so_far(const number_reader& reader) {
   using phase = number_reader::phase;
   const bool complete =
       reader.pending_size == 0 && (reader.state == phase::in_digits ||
@@ -120,8 +120,8 @@ whole_number finish(const number_reader& reader) {
 
 whole_number read_number(std::string_view text) {
   number_reader reader;
-  feed(reader, text);
-  return finish(reader);
+  read_more(reader, text);
+  return number_so_far(reader);
 }
 
 }  // namespace passmint

@@ -34,7 +34,7 @@ struct number_reader {
 };
 
 // Reads the next bytes of the text.
-void feed(number_reader& reader, std::string_view bytes);
+void read_more(number_reader& reader, std::string_view bytes);
 
 // What a text amounts to.
 struct whole_number {
@@ -44,8 +44,8 @@ struct whole_number {
   std::uint64_t magnitude = 0;  // exact unless too_large
 };
 
-// The number the bytes fed so far make, taken as the whole text.
-whole_number finish(const number_reader& reader);
+// The number the bytes read so far make, taken as the whole text.
+whole_number number_so_far(const number_reader& reader);
 
 // The number a whole text makes.
 whole_number read_number(std::string_view text);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "composition/strength_table.h"
+#include "tools/strength_table.h"
 
 int main(int argc, char** argv) {
   const bool words = argc > 1 && std::string_view(argv[1]) == "words";

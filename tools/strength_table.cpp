@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "composition/strength_table.h"
+#include "tools/strength_table.h"
 
 #include <array>
 #include <cstdio>
@@ -49,7 +49,8 @@ std::string passphrase_strength_table() {
   for (int n = min_words; n <= table_max_words; ++n) {
     std::array<char, 128> row{};
     std::snprintf(row.data(), row.size(), "%d|%.1f|%.1f\n", n,
-                  passphrase_bits(n, false), passphrase_bits(n, true));
+                  passphrase_bits(n, false, built_in_word_count),
+                  passphrase_bits(n, true, built_in_word_count));
     table += row.data();
   }
   table += ".TE\n";

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-#ifndef PASSMINT_COMPOSITION_STRENGTH_TABLE_H_
-#define PASSMINT_COMPOSITION_STRENGTH_TABLE_H_
+#ifndef PASSMINT_TOOLS_STRENGTH_TABLE_H_
+#define PASSMINT_TOOLS_STRENGTH_TABLE_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ std::string passphrase_strength_table();
 
 }  // namespace passmint
 
-#endif  // PASSMINT_COMPOSITION_STRENGTH_TABLE_H_
+#endif  // PASSMINT_TOOLS_STRENGTH_TABLE_H_
