@@ -4,6 +4,8 @@
 #   passmint-<version>-win64.zip
 #     passmint-<version>-win64/passmint.exe      (stripped)
 #     passmint-<version>-win64/windows.md, LICENSE
+#     passmint-<version>-win64/passmint-completion.ps1
+#                                                PowerShell's completion
 #     passmint-<version>-win64/third-party/      the licences of all that
 #                                                passmint.exe links in, and
 #                                                of its word list
@@ -105,6 +107,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt
 install(TARGETS passmint RUNTIME DESTINATION .)
 # The Windows user's page rather than the README, which speaks of Debian.
 install(FILES ${PROJECT_SOURCE_DIR}/doc/windows.md ${PROJECT_SOURCE_DIR}/LICENSE
+  ${PASSMINT_COMPLETIONS_DIR}/passmint-completion.ps1
   DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -8,12 +8,12 @@
 # files must be byte-identical. Then lintian, at its most pedantic, must
 # have nothing to say about the package, apt must be able to install it
 # here with its dependencies, and the unpacked tree must hold a hardened,
-# dynamically linked program that makes a password and a manual page that
-# man shows. Given the end-to-end tests, it then runs their clipboard
-# tests with the package's program (tests/clipboard_test.sh, which skips
-# without its servers): as the user nobody under Debian's default limit of
-# locked memory, as an ordinary user would. Everything is written below one
-# temporary folder.
+# dynamically linked program that makes a password, the shells' completions
+# and a manual page that man shows. Given the end-to-end tests, it then
+# runs their clipboard tests with the package's program
+# (tests/clipboard_test.sh, which skips without its servers): as the user
+# nobody under Debian's default limit of locked memory, as an ordinary user
+# would. Everything is written below one temporary folder.
 # Usage: package_test.sh SOURCE_DIR [E2E_TESTS]
 set -eu
 source_dir=$1
@@ -113,6 +113,13 @@ printf '%s\n' "$symbols" | grep -q ' __[a-z]*_chk' || fail "no fortified calls"
 output=$(printf '12\nn\n' | "$program") || fail "the program failed"
 printf '%s\n' "$output" | grep -Eq '^Your password is :   .{12}$' ||
   fail "no 12-character password in: $output"
+
+# Each shell finds its completion in its folder for packages.
+for completion in usr/share/bash-completion/completions/passmint \
+  usr/share/zsh/vendor-completions/_passmint \
+  usr/share/fish/vendor_completions.d/passmint.fish; do
+  [ -s "$work/root/$completion" ] || fail "no $completion"
+done
 
 page=$work/root/usr/share/man/man1/passmint.1.gz
 [ -f "$page" ] || fail "no manual page"

@@ -715,10 +715,16 @@ std::vector<pid_t> adopted_processes(std::string_view argument) {
     std::string state;
     std::string ppid;
     fields >> state >> ppid;
+    // Only then the command line: another process may end while it is
+    // read, and the read throws, where a child of this one stays until
+    // reaped.
+    if (ppid != parent) {
+      continue;
+    }
     std::ifstream command_line(entry.path() / "cmdline");
     const std::string words((std::istreambuf_iterator<char>(command_line)),
                             std::istreambuf_iterator<char>());
-    if (ppid == parent && words.find(argument) != std::string::npos) {
+    if (words.find(argument) != std::string::npos) {
       found.push_back(std::stoi(name));
     }
   }
