@@ -189,20 +189,24 @@ clipboard_status status_of(const clearer_word& word) {
 // Lets the clearer end by the deadline, then ends whatever it started,
 // which shares its process group, and the clearer if still there. Its
 // pid is waited for but not reaped before, so that it names no other
-// process meanwhile.
+// process meanwhile. A tracer that holds on to the clearer's end holds it
+// no longer than a moment more: the C library's exit reaps what is left.
 void end_clearer(pid_t clearer, const moment& deadline) {
-  for (;;) {
-    siginfo_t ended{};
-    if ((waitid(P_PID, static_cast<id_t>(clearer), &ended,
-                WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         ended.si_pid == clearer) ||
-        milliseconds_until(deadline) == 0) {
-      break;
-    }
+  const auto ended = [clearer] {
+    siginfo_t end{};
+    return waitid(P_PID, static_cast<id_t>(clearer), &end,
+                  WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           end.si_pid == clearer;
+  };
+  while (!ended() && milliseconds_until(deadline) != 0) {
     pause_briefly();
   }
   kill(-clearer, SIGKILL);
-  waitpid(clearer, nullptr, 0);
+  const moment reaped_by = moment_in(tool_patience_ms);
+  while (waitpid(clearer, nullptr, WNOHANG) == 0 &&
+         milliseconds_until(reaped_by) != 0) {
+    pause_briefly();
+  }
 }
 
 // Starts the clearer, hands it the text once it is ready and waits for
