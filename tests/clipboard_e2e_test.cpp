@@ -792,7 +792,8 @@ INSTANTIATE_TEST_SUITE_P(
 // tracer, or where it cannot tell, it refuses before it reads a password.
 struct helper_case {
   const char* name;
-  launch_options setting;
+  tracing trace;
+  std::optional<injected_fault> fault;
   std::string errors;
 };
 
@@ -803,39 +804,31 @@ class ClipboardHelper : public testing::TestWithParam<helper_case> {};
 TEST_P(ClipboardHelper, RefusesWhereItMayBeTraced) {
   PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a tracer or a fault");
   const helper_case& c = GetParam();
-  if (c.setting.trace != tracing::none &&
-      (has_launcher() || PASSMINT_SANITIZED != 0)) {
+  if (c.trace != tracing::none && (has_launcher() || PASSMINT_SANITIZED != 0)) {
     GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
                     "cannot work under a tracer, would say so";
   }
-  launch_options options = c.setting;
+  launch_options options;
   options.arguments = {std::string(helper_argument), "2"};
+  options.trace = c.trace;
+  options.fault = c.fault;
   const run_result result = run_program("S3cr3t-Pa55word!", options);
   EXPECT_EQ(result.errors, c.errors);
   EXPECT_EQ(describe_status(result.status), exited_with(1));
 }
 
-launch_options traced() {
-  launch_options options;
-  options.trace = tracing::from_start;
-  return options;
-}
-
-launch_options without_tracer_check() {
-  launch_options options;
-  options.fault = injected_fault{SYS_fstatfs, ENOSYS};
-  return options;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, ClipboardHelper,
-    testing::Values(helper_case{"Traced", traced(),
-                                "passmint: the process that clears the "
-                                "clipboard is traced by another process\n"},
-                    helper_case{"CannotTellTracer", without_tracer_check(),
-                                "passmint: cannot tell whether another process "
-                                "traces the process that clears the "
-                                "clipboard: Function not implemented\n"}),
+    testing::Values(
+        helper_case{"Traced", tracing::from_start, std::nullopt,
+                    "passmint: the process that clears the clipboard is "
+                    "traced by another process\n"},
+        // Where /proc does not answer.
+        helper_case{"CannotTellTracer", tracing::none,
+                    injected_fault{SYS_fstatfs, ENOSYS},
+                    "passmint: cannot tell whether another process traces the "
+                    "process that clears the clipboard: Function not "
+                    "implemented\n"}),
     [](const testing::TestParamInfo<helper_case>& row) {
       return std::string(row.param.name);
     });
