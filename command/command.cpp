@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "clipboard/clipboard.h"
+#include "composition/passphrase.h"
 #include "composition/password.h"
 #include "composition/rule_draw.h"
 #include "composition/secret_text.h"
@@ -109,6 +110,9 @@ PASSMINT_CLEARS_REGISTERS std::size_t compose_passphrase_lines(
               std::min(room.size() - written, word_read_width));
   return written;
 }
+
+// Every passphrase fits the clipboard, of whatever list.
+static_assert(max_passphrase_length <= clipboard_max_text);
 
 // Puts `secret` on the clipboard and says so, naming it as `what`.
 outcome copy_to_clipboard_and_say(std::string_view secret, const char* what,

@@ -46,6 +46,7 @@ enum class usage_error : std::uint8_t {
   class_short,         // exclusions leave a class too few characters
   class_short_in_set,  // the symbol set is too small for the length
   copy_of_passwords,   // --copy with a count above 1
+  copy_seconds_apart,  // so, the count given as COUNT: -c 30 16
   copy_of_passphrases,
   copy_seconds_not_a_number,
   copy_seconds_out_of_range,

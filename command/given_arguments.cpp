@@ -66,6 +66,9 @@ constexpr wording wording_of(usage_error error) {
       return {"%d characters take %d %.*s, but the set has only %zu", ""};
     case usage_error::copy_of_passwords:
       return {"--copy makes one password, not ", ""};
+    case usage_error::copy_seconds_apart:
+      return {"--copy makes one password, not ",
+              " (the seconds go attached: -c30 or --copy=30)"};
     case usage_error::copy_of_passphrases:
       return {"--copy makes one passphrase, not ", ""};
     case usage_error::copy_seconds_not_a_number:
@@ -189,11 +192,16 @@ command_request checked_symbols(command_request request, std::string_view set) {
 command_request checked_copy(command_request request, std::string_view count,
                              const given_arguments& given,
                              usage_error several) {
+  const std::string_view seconds = given_for(given, option_id::copy).value;
   if (request.count != 1) {
-    return refusal(several, count);
+    // `-c 30 16`, read as a length of 30 and a count of 16, meant 30
+    // seconds.
+    const bool apart = several == usage_error::copy_of_passwords &&
+                       seconds.data() == nullptr &&
+                       count.data() == given.count_argument.data();
+    return refusal(apart ? usage_error::copy_seconds_apart : several, count);
   }
   request.copy_seconds = clipboard_default_seconds;
-  const std::string_view seconds = given_for(given, option_id::copy).value;
   if (seconds.data() != nullptr) {
     const whole_number number = read_number(seconds);
     if (!number.is_number) {

@@ -513,6 +513,11 @@ std::vector<command_case> command_cases() {
                   "passmint: cannot key the generator while another process "
                   "traces this one\n",
                   traced_from_start()),
+      // Where /proc does not answer, the check fails closed.
+      linux_fault("tracer_unknown", {"16"},
+                  "passmint: cannot tell whether another process traces this "
+                  "one: Function not implemented\n",
+                  failing(SYS_fstatfs, ENOSYS)),
       // Quoted arguments show no C1 control (CSI, here as UTF-8 and as a
       // lone byte), bidi override or stray byte, each byte of one as '?'.
       refused("c1_control_quoted", {"\xc2\x9b"

@@ -257,6 +257,7 @@ TEST(CommandLine, NamesEachUsageError) {
       {{"--symbols=!#", "16"}, class_short_in_set},
       {{"--symbols=!#$%&()*+", "50"}, class_short_in_set},
       {{"-n", "2", "-c", "16"}, copy_of_passwords, "2"},
+      {{"-c", "30", "16"}, copy_seconds_apart, "16"},
       {{"--copy=0", "16"}, copy_seconds_out_of_range, "0"},
       {{"-c601", "16"}, copy_seconds_out_of_range, "601"},
       {{"--copy=-5", "16"}, copy_seconds_out_of_range, "-5"},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Runs the built passmint program as a child process and talks to it through
@@ -91,6 +92,9 @@ struct launch_options {
   // its own (root only); the program is run from a descriptor opened
   // before, so that it may itself lie under /tmp.
   const char* tmp_folder = nullptr;
+  // Files laid over others for the program alone, in that namespace (root
+  // only): each the file to lay, then the one it covers.
+  std::vector<std::pair<std::string, std::string>> laid_files;
 };
 
 // The user and group nobody that as_nobody runs the program as.
