@@ -229,8 +229,10 @@ void stream_per_password(benchmark::State& state) {
   request.count = passwords;
   const auto out = std::make_unique<output_channel>();
   open_writer(*out, null_fd);
+  static const fitted_rules no_rules;  // large; the request asks for none
   for (auto _ : state) {
-    benchmark::DoNotOptimize(write_passwords(request, *out, *system_generator));
+    benchmark::DoNotOptimize(
+        write_passwords(request, no_rules, *out, *system_generator));
   }
   close(null_fd);
   state.SetItemsProcessed(state.iterations() *
@@ -334,8 +336,9 @@ void rules_stream(benchmark::State& state, std::string_view text, int n,
     return;
   }
   std::array<char, most_pool_characters> line{};
+  rule_draw_state drawn(drawer);
   for (auto _ : state) {
-    draw_fitting(drawer, line.data(), *system_generator);
+    draw_fitting(drawer, drawn, line.data(), *system_generator);
     benchmark::DoNotOptimize(line.data());
   }
   state.counters["acceptance"] = drawer.acceptance;
@@ -364,7 +367,8 @@ void rules_first_password(benchmark::State& state, std::string_view text,
       state.SkipWithError("the rule does not serve");
       return;
     }
-    draw_fitting(drawer, line.data(), *system_generator);
+    rule_draw_state drawn(drawer);
+    draw_fitting(drawer, drawn, line.data(), *system_generator);
     benchmark::DoNotOptimize(line.data());
   }
   state.SetItemsProcessed(state.iterations());

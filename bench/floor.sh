@@ -14,12 +14,20 @@
 #             least a program can do for as many passwords of 12 characters
 #             from libsodium's ChaCha20 (9 bytes of keystream and 13 out a
 #             password): wall time, in turn, and instructions a password.
+#   rules     in one run, in turn: `-n 1000000 --site ubisoft.com` (the
+#             list's hardest entry, 16 characters) against `-n 1000000 16`,
+#             and the first password of six required sets of one character
+#             each at 6 characters (which rejection would fit once in 10^9
+#             draws), and of `--site ubisoft.com`, against `passmint 16`;
+#             wall time and instructions. The list is SITE_RULES, Apple's
+#             password-rules.json (default: ../shared/data beside the
+#             tree); without it, the rows of the site are left out.
 # Prints a Markdown table of medians and ratios, then the system calls of
 # `passmint 16`.
 #
 # Usage: bench/floor.sh
 # Environment (defaults): STARTUP_RUNS (2000), STREAM_RUNS (40),
-#   STREAM_COUNT (1000000), PACKAGE (a passmint_*.deb to take the packaged
+#   STREAM_COUNT (1000000), RULES_RUNS (40), SITE_RULES, PACKAGE (a passmint_*.deb to take the packaged
 #   program from instead of building one), BASELINE (another static
 #   passmint, an older commit's, for a before and after) and
 #   BASELINE_PACKAGE (that commit's .deb), each run beside the others.
@@ -29,6 +37,11 @@ cd "$(dirname "$0")/.."
 startup_runs=${STARTUP_RUNS:-2000}
 stream_runs=${STREAM_RUNS:-40}
 stream_count=${STREAM_COUNT:-1000000}
+rules_runs=${RULES_RUNS:-40}
+site_rules=${SITE_RULES:-../shared/data/password-rules.json}
+# Six sets of one character each, and the pool they leave, written without
+# spaces: interleave splits a command at them.
+six_sets='required:[a];required:[b];required:[c];required:[d];required:[e];required:[f];allowed:ascii-printable'
 
 tools/install-packages g++ gcc libc6-dev cmake ninja-build pkg-config \
   libsodium-dev libutf8proc-dev valgrind linux-perf dpkg-dev debhelper
@@ -123,6 +136,30 @@ for name in static baseline; do
 done
 "$work/interleave" "$stream_runs" 2 0 /dev/null "${stream[@]}" >"$work/stream"
 
+# Rules: for each build, the plain stream, the site's, `16`, the six sets
+# and the site's first password; the rows of $work/rules follow `rules`.
+rules=()
+rule_refs=()
+if [ -r "$site_rules" ]; then
+  cp "$site_rules" "$work/password-rules.json"
+  site="--site-rules=$work/password-rules.json --site ubisoft.com"
+  for name in static package; do
+    at=${#rules[@]}
+    rules+=("$work/$name -n $stream_count 16"
+      "$work/$name $site -n $stream_count" "$work/$name 16"
+      "$work/$name --rules=$six_sets 6" "$work/$name $site")
+    rule_refs+=("$at" "$at" "$((at + 2))" "$((at + 2))" "$((at + 2))")
+  done
+  # shellcheck disable=SC2086 # the site's options are words
+  [ "$("$work/static" $site -n 1000 | wc -l)" -eq 1000 ] ||
+    { echo "the site's stream made too few passwords" >&2; exit 1; }
+  echo "== rules: $rules_runs runs of each, in turn" >&2
+  "$work/interleave" "$rules_runs" 2 "$(IFS=,; echo "${rule_refs[*]}")" \
+    /dev/null "${rules[@]}" >"$work/rules"
+else
+  echo "== rules: no list of sites' rules at $site_rules; set SITE_RULES" >&2
+fi
+
 echo "== instructions (callgrind) and system calls (perf trace)" >&2
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
@@ -200,12 +237,42 @@ for name in static baseline; do
     "$floor_each | $(ratio "$each" "$floor_each") | ≤ 330 |"
   k=$((k + 1))
 done
+if [ -e "$work/rules" ]; then
+  k=0
+  for label in "static build" "Debian package"; do
+    name=static
+    if [ "$label" = "Debian package" ]; then name=package; fi
+    rule_row() { sed -n "$((k + $1))p" "$work/rules"; }
+    echo "| $label: \`--site ubisoft.com -n $stream_count\` against \`-n $stream_count 16\`, wall time, ms |" \
+      "$(ms "$(rule_row 2 | cut -d' ' -f1)") | $(ms "$(rule_row 1 | cut -d' ' -f1)") |" \
+      "$(rule_row 2 | awk '{ printf "%.2f× (quartiles %.2f–%.2f)", $3, $4, $5 }') | ≤ 2× |"
+    echo "| $label: first password of six one-character sets at 6, wall time, ms |" \
+      "$(ms "$(rule_row 4 | cut -d' ' -f1)") | $(ms "$(rule_row 3 | cut -d' ' -f1)") (\`passmint 16\`) |" \
+      "$(rule_row 4 | awk '{ printf "%.2f× (quartiles %.2f–%.2f)", $3, $4, $5 }') | at once |"
+    echo "| $label: first password of \`--site ubisoft.com\`, wall time, ms |" \
+      "$(ms "$(rule_row 5 | cut -d' ' -f1)") | $(ms "$(rule_row 3 | cut -d' ' -f1)") (\`passmint 16\`) |" \
+      "$(rule_row 5 | awk '{ printf "%.2f× (quartiles %.2f–%.2f)", $3, $4, $5 }') | |"
+    k=$((k + 5))
+  done
+  echo "| static build: first password of six one-character sets at 6, instructions |" \
+    "$(instructions "$work/static" "--rules=$six_sets" 6) |" \
+    "$(cat "$work/instructions.static") (\`passmint 16\`) | | |"
+  echo "| static build: \`--site ubisoft.com -n $stream_count\`, instructions a password |" \
+    "$(per_password "$work/static" --site-rules="$work/password-rules.json" \
+      --site ubisoft.com -n "$stream_count") |" \
+    "$(per_password "$work/static" -n "$stream_count" 16) (\`-n $stream_count 16\`) | | |"
+fi
 echo
 echo "Start-up: $startup_runs runs of each in turn, medians; ratios are" \
   "medians (and quartiles) of each run's wall time over its floor's run of" \
   "the same round. Faults: getrusage's minor faults, median. System calls:" \
   "perf trace. Instructions: valgrind --tool=callgrind. Stream: $stream_runs" \
   "runs of each in turn, output to /dev/null."
+if [ -e "$work/rules" ]; then
+  echo "Rules: $rules_runs runs of each in turn, in one run, output to" \
+    "/dev/null; ratios as for start-up, each run's over its reference's" \
+    "(the plain stream, \`passmint 16\`) of the same round."
+fi
 for name in "${names[@]}" empty_static empty_bound; do
   case $name in
     empty*) what="the ${name#empty_} empty program" ;;

@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
                    static_cast<int>(problem.length), problem.text.data());
       return 1;
     }
+    passmint::rule_draw_state state(drawer);
     for (long i = 0; i < count; ++i) {
-      passmint::draw_fitting(drawer, line.data(), generator);
+      passmint::draw_fitting(drawer, state, line.data(), generator);
     }
   }
   std::printf("%.*s\n", static_cast<int>(length), line.data());

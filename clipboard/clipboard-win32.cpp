@@ -190,7 +190,7 @@ outcome run_clipboard_helper(std::span<const char* const> arguments) {
   unsigned seconds = 0;
   DWORD sequence = 0;
   if (!read_helper_arguments(arguments, seconds, sequence)) {
-    return {run_end::usage_error, {"not the clipboard helper's arguments"}};
+    return {run_end::usage_error, {not_helper_arguments}};
   }
   // GetTickCount64 goes on while the machine sleeps.
   const ULONGLONG deadline =

@@ -4,8 +4,9 @@
 
 // The clipboard of the user's session: a password put there marked secret
 // and cleared after a while, without ever being shown. One implementation
-// per platform (clipboard-posix.cpp: X11 and Wayland; clipboard-win32.cpp),
-// chosen by the build; clipboard.cpp holds what they share.
+// per platform (clipboard-posix.cpp, with x11.cpp and wayland.cpp for the
+// two kinds of session; clipboard-win32.cpp), chosen by the build;
+// clipboard.cpp holds what they share.
 
 #include <span>
 #include <string_view>
@@ -20,27 +21,34 @@ namespace passmint {
 inline constexpr unsigned clipboard_default_seconds = 45;
 inline constexpr unsigned clipboard_max_seconds = 600;
 
-// The longest text copy_to_clipboard takes: a password, with room to spare.
-inline constexpr std::size_t clipboard_max_text = 64;
+// The longest text copy_to_clipboard takes: room for the longest
+// passphrase the options make, of the longest words a list may hold, in
+// UTF-8 (command.cpp checks that it fits).
+inline constexpr std::size_t clipboard_max_text = 4096;
 
-// Puts `text` (at most clipboard_max_text bytes of UTF-8) on the clipboard
-// of the user's session, marked as a secret for clipboard managers and
-// history, and leaves a detached process behind that clears the clipboard
-// after `seconds` (1 to clipboard_max_seconds), only if it still holds
-// `text` then. Returns once the clipboard holds it. That process is
-// passmint itself, started with hidden arguments (below), with its
-// standard streams on /dev/null, in a session of its own. Returns what
-// failed; then nothing of `text` is left on the clipboard.
+// Puts `text` (UTF-8; one longer than clipboard_max_text bytes is refused
+// as too long before anything starts) on the clipboard of the user's
+// session, marked as a secret for clipboard managers and history, and
+// leaves a detached process behind that clears the clipboard after
+// `seconds` (1 to clipboard_max_seconds), only if it still holds `text`
+// then. Returns once the clipboard holds it. That process is passmint
+// itself, started with hidden arguments (below), with its standard streams
+// on /dev/null, in a session of its own. Returns what failed; then nothing
+// of `text` is left on the clipboard, nor anything the copy started.
 failure copy_to_clipboard(std::string_view text, unsigned seconds);
 
-// Whether `arguments` are those that copy_to_clipboard starts the detached
-// process with.
+// Whether `arguments` are those that copy_to_clipboard starts passmint
+// with: "--clipboard-helper SECONDS" for the detached process (on Windows
+// followed by the clipboard's sequence number), and on Wayland
+// "--clipboard-helper wl-copy PID ..." for the one that starts wl-copy.
 bool is_clipboard_helper(std::span<const char* const> arguments);
 
-// The detached process's work, for arguments that is_clipboard_helper
+// The work of those processes, for arguments that is_clipboard_helper
 // accepts; returns how it ended, which nobody is there to read but a test.
-// On POSIX systems it reads the text from standard input and answers on
-// standard output, for copy_to_clipboard, whether it holds the clipboard.
+// On POSIX systems the detached process refuses under a tracer, or where
+// it cannot tell, before it says on standard output that it is ready; it
+// then reads the text from standard input and answers there whether it
+// holds the clipboard.
 outcome run_clipboard_helper(std::span<const char* const> arguments);
 
 }  // namespace passmint

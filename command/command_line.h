@@ -46,6 +46,7 @@ enum class usage_error : std::uint8_t {
   class_short,         // exclusions leave a class too few characters
   class_short_in_set,  // the symbol set is too small for the length
   copy_of_passwords,   // --copy with a count above 1
+  copy_seconds_apart,  // so, the count given as COUNT: -c 30 16
   copy_of_passphrases,
   copy_seconds_not_a_number,
   copy_seconds_out_of_range,
@@ -62,12 +63,48 @@ enum class usage_error : std::uint8_t {
   separator_too_long,
   separator_letter,
   separator_not_printable,
+  rules_together,      // two of --rules, --site, --no-symbols and --pin
+  symbols_with_rules,  // --symbols with one of them
+  site_rules_without_site,
+  site_not_a_host,
+  rules_unusable,  // rules that make no password as asked, by the problem
+  rule_length_out_of_range,
 };
 
 inline constexpr std::size_t problem_size = 256;
 
 // The length of a password when options are given without one.
 inline constexpr int default_length = 16;
+
+// Where the rules that passwords are fitted to come from.
+enum class rule_source : std::uint8_t {
+  none,        // no rules: the standard password
+  given,       // --rules
+  site,        // --site, from the list of sites' rules
+  no_symbols,  // --no-symbols: no_symbols_rules
+  pin,         // --pin: pin_rules
+};
+
+// The rules a request's passwords are fitted to, and what shapes them. The
+// request's length is theirs: under --rules, --no-symbols and --pin judged
+// against the lengths of the rules; under --site the one given, 4 to 94,
+// which the site's rules judge once the list is read, or else 16 for the
+// standard password of a site the list does not name. The views are parts
+// of the arguments.
+struct rule_request {
+  rule_source source = rule_source::none;
+  std::string_view text;  // the rules; for --site, none until the list is read
+  std::string_view site;  // --site's HOST, a host name or URL
+  // --site-rules's file, a NUL-terminated argument, or nullptr for the
+  // default places.
+  const char* list = nullptr;
+  std::string_view excluded;     // -x's characters
+  bool exclude_similar = false;  // -B
+  std::string_view length;       // LENGTH as given; data() is null without
+  // For --site: whether the arguments make a standard password, which a
+  // site the list does not name gets (request.rules are then its pools).
+  bool standard_possible = false;
+};
 
 struct command_request {
   command_action action = command_action::dialogue;
@@ -80,6 +117,7 @@ struct command_request {
   // the characters --max-length allows a passphrase (0 without it).
   std::string_view word_list_file;
   std::size_t max_length = 0;
+  rule_request fit;  // what the passwords fit: no rules unless asked
   bool verbose = false;
   // With -c, --copy: the seconds the password or passphrase stays on the
   // clipboard, instead of being written; 0 without.

@@ -69,6 +69,9 @@ constexpr wording wording_of(usage_error error) {
       return {"%d characters take %d %.*s, but the set has only %zu", ""};
     case usage_error::copy_of_passwords:
       return {"--copy makes one password, not ", ""};
+    case usage_error::copy_seconds_apart:
+      return {"--copy makes one password, not ",
+              " (the seconds go attached: -c30 or --copy=30)"};
     case usage_error::copy_of_passphrases:
       return {"--copy makes one passphrase, not ", ""};
     case usage_error::copy_seconds_not_a_number:
@@ -107,6 +110,18 @@ constexpr wording wording_of(usage_error error) {
       return {"the separator may hold no letter, not '", "'"};
     case usage_error::separator_not_printable:
       return {"the separator may hold only printable ASCII, not '", "'"};
+    case usage_error::rules_together:
+      return {"give only one of --rules, --site, --no-symbols and --pin", ""};
+    case usage_error::symbols_with_rules:
+      return {"option --symbols does not go with --", ""};
+    case usage_error::site_rules_without_site:
+      return {"option --site-rules goes only with --site", ""};
+    case usage_error::site_not_a_host:
+      return {"the site must be a host name or a URL, not '", "': "};
+    case usage_error::rules_unusable:
+      return {"--", ": "};
+    case usage_error::rule_length_out_of_range:
+      return {"the length must be from %d to %d for --%.*s, not ", ""};
   }
   return {};
 }
@@ -175,30 +190,22 @@ command_request checked_symbols(command_request request, std::string_view set) {
   return request;
 }
 
-// Checks the characters given with -x: printable ASCII, the space included.
-command_request checked_exclusions(command_request request,
-                                   std::string_view excluded) {
-  for (std::size_t i = 0; i < excluded.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(excluded[i]);
-    if (byte < ' ' || byte > '~') {
-      return refusal(usage_error::excluded_not_ascii,
-                     character_at(excluded, i));
-    }
-  }
-  return request;
-}
-
 // Checks the clipboard's seconds; `request` holds the count, which was
 // given as `count`, of what is made, and `several` is the error for more
 // than one.
 command_request checked_copy(command_request request, std::string_view count,
                              const given_arguments& given,
                              usage_error several) {
+  const std::string_view seconds = given_for(given, option_id::copy).value;
   if (request.count != 1) {
-    return refusal(several, count);
+    // `-c 30 16`, read as a length of 30 and a count of 16, meant 30
+    // seconds.
+    const bool apart = several == usage_error::copy_of_passwords &&
+                       seconds.data() == nullptr &&
+                       count.data() == given.count_argument.data();
+    return refusal(apart ? usage_error::copy_seconds_apart : several, count);
   }
   request.copy_seconds = clipboard_default_seconds;
-  const std::string_view seconds = given_for(given, option_id::copy).value;
   if (seconds.data() != nullptr) {
     const whole_number number = read_number(seconds);
     if (!number.is_number) {
@@ -303,67 +310,24 @@ command_request class_short(int length, character_class short_of,
   return request;
 }
 
-// Checks LENGTH, COUNT, the sets and the clipboard's seconds, and makes the
-// pools.
-command_request checked_passwords(command_request request,
+// Whether the arguments ask for passwords fitted to rules.
+bool asks_for_rules(const given_arguments& given) {
+  return given_for(given, option_id::rules).given ||
+         given_for(given, option_id::site).given ||
+         given_for(given, option_id::site_rules).given ||
+         given_for(given, option_id::no_symbols).given ||
+         given_for(given, option_id::pin).given;
+}
+
+// Checks what the arguments ask of passwords.
+command_request checked_passwords(const command_request& request,
                                   const given_arguments& given) {
   if (given.passphrase_option != nullptr) {
     return refusal(usage_error::option_only_with_words,
                    given.passphrase_option->name);
   }
-  if (given.length.data() != nullptr) {
-    const length_verdict verdict = classify_length(given.length);
-    if (verdict.kind == answer_kind::not_a_number) {
-      return refusal(usage_error::length_not_a_number, given.length);
-    }
-    if (verdict.kind != answer_kind::accepted) {
-      return refusal(usage_error::length_out_of_range, given.length);
-    }
-    request.length = verdict.length;
-  }
-
-  const std::string_view count_option =
-      given_for(given, option_id::count).value;
-  if (count_option.data() != nullptr &&
-      given.count_argument.data() != nullptr) {
-    return refusal(usage_error::count_given_twice, given.count_argument);
-  }
-  const std::string_view count =
-      count_option.data() != nullptr ? count_option : given.count_argument;
-  check_count(request, count);
-  if (problem_of(request).empty() && given_for(given, option_id::copy).given) {
-    request =
-        checked_copy(request, count, given, usage_error::copy_of_passwords);
-  }
-  if (!problem_of(request).empty()) {
-    return request;
-  }
-
-  const given_option& symbols_given = given_for(given, option_id::symbols);
-  const std::string_view symbols =
-      symbols_given.given ? symbols_given.value : punctuation_marks;
-  const std::string_view excluded = given_for(given, option_id::exclude).value;
-  if (symbols_given.given) {
-    request = checked_symbols(request, symbols);
-  }
-  if (problem_of(request).empty()) {
-    request = checked_exclusions(request, excluded);
-  }
-  if (!problem_of(request).empty()) {
-    return request;
-  }
-  request.rules.pools = make_pools(
-      symbols, excluded, given_for(given, option_id::exclude_similar).given);
-  character_class short_of{};
-  if (!pools_suffice(request.rules.pools, request.length, short_of)) {
-    // Nothing excluded from it, a class can fall short only for the set of
-    // symbols given.
-    return class_short(request.length, short_of,
-                       pool_of(make_pools(symbols), short_of).size(),
-                       pool_of(request.rules.pools, short_of).size());
-  }
-  request.action = command_action::passwords;
-  return request;
+  return asks_for_rules(given) ? checked_rule_passwords(request, given)
+                               : checked_standard_passwords(request, given);
 }
 
 }  // namespace
@@ -409,6 +373,108 @@ command_request refusal(usage_error error, std::string_view subject,
   add_subject(request, subject);
   add(request, wording_of(error).after);
   add(request, tail);
+  return request;
+}
+
+// Checks the characters given with -x: printable ASCII, the space included.
+command_request checked_exclusions(command_request request,
+                                   std::string_view excluded) {
+  for (std::size_t i = 0; i < excluded.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(excluded[i]);
+    if (byte < ' ' || byte > '~') {
+      return refusal(usage_error::excluded_not_ascii,
+                     character_at(excluded, i));
+    }
+  }
+  return request;
+}
+
+command_request checked_standard_passwords(command_request request,
+                                           const given_arguments& given) {
+  if (given.length.data() != nullptr) {
+    const length_verdict verdict = classify_length(given.length);
+    if (verdict.kind == answer_kind::not_a_number) {
+      return refusal(usage_error::length_not_a_number, given.length);
+    }
+    if (verdict.kind != answer_kind::accepted) {
+      return refusal(usage_error::length_out_of_range, given.length);
+    }
+    request.length = verdict.length;
+  }
+
+  request = checked_count_and_copy(request, given);
+  if (!problem_of(request).empty()) {
+    return request;
+  }
+
+  const given_option& symbols_given = given_for(given, option_id::symbols);
+  const std::string_view symbols =
+      symbols_given.given ? symbols_given.value : punctuation_marks;
+  const std::string_view excluded = given_for(given, option_id::exclude).value;
+  if (symbols_given.given) {
+    request = checked_symbols(request, symbols);
+  }
+  if (problem_of(request).empty()) {
+    request = checked_exclusions(request, excluded);
+  }
+  if (!problem_of(request).empty()) {
+    return request;
+  }
+  request.rules.pools = make_pools(
+      symbols, excluded, given_for(given, option_id::exclude_similar).given);
+  character_class short_of{};
+  if (!pools_suffice(request.rules.pools, request.length, short_of)) {
+    // Nothing excluded from it, a class can fall short only for the set of
+    // symbols given.
+    return class_short(request.length, short_of,
+                       pool_of(make_pools(symbols), short_of).size(),
+                       pool_of(request.rules.pools, short_of).size());
+  }
+  request.action = command_action::passwords;
+  return request;
+}
+
+command_request checked_count_and_copy(command_request request,
+                                       const given_arguments& given) {
+  const std::string_view count_option =
+      given_for(given, option_id::count).value;
+  if (count_option.data() != nullptr &&
+      given.count_argument.data() != nullptr) {
+    return refusal(usage_error::count_given_twice, given.count_argument);
+  }
+  const std::string_view count =
+      count_option.data() != nullptr ? count_option : given.count_argument;
+  check_count(request, count);
+  if (problem_of(request).empty() && given_for(given, option_id::copy).given) {
+    request =
+        checked_copy(request, count, given, usage_error::copy_of_passwords);
+  }
+  return request;
+}
+
+command_request refusal_of_rules(const option& asking,
+                                 std::string_view problem) {
+  command_request request = refusal(usage_error::rules_unusable);
+  add(request, asking.name);
+  add(request, wording_of(usage_error::rules_unusable).after);
+  // Shown already as the rules' reader shows what it quotes, and not cut.
+  request.subject_at = request.problem_length;
+  add(request, problem);
+  request.subject_size = request.problem_length - request.subject_at;
+  return request;
+}
+
+command_request refusal_of_length(const option& asking, int shortest,
+                                  int longest, std::string_view length) {
+  std::array<char, problem_size> before{};
+  std::snprintf(before.data(), before.size(),
+                wording_of(usage_error::rule_length_out_of_range).before.data(),
+                shortest, longest, static_cast<int>(asking.name.size()),
+                asking.name.data());
+  command_request request;
+  request.error = usage_error::rule_length_out_of_range;
+  add(request, before.data());
+  add_subject(request, length);
   return request;
 }
 

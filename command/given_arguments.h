@@ -72,6 +72,17 @@ command_request numbered_refusal(usage_error error,
 std::size_t show_as_typed(std::string_view text, std::size_t longest,
                           std::span<char> out);
 
+// A request refused for rules that make no password as asked, by
+// `problem`, a rule_problem's text, which the option `asking` (--rules,
+// --no-symbols or --pin) gave: "--rules: unknown property 'foo'".
+command_request refusal_of_rules(const option& asking,
+                                 std::string_view problem);
+
+// A request refused for a `length` outside `shortest` to `longest`, the
+// lengths of the rules of option `asking`.
+command_request refusal_of_length(const option& asking, int shortest,
+                                  int longest, std::string_view length);
+
 // The request that the arguments make once every one is read: what they
 // ask for, with their values judged, or the first usage error found.
 command_request judged(const given_arguments& given);
@@ -86,6 +97,26 @@ command_request checked_word_choice(command_request request,
 // Refuses `request` when no passphrase of its settings, with the list they
 // name, fits in request.max_length, naming the shortest length there is.
 command_request checked_shortest(command_request request);
+
+// The parts of judging passwords: `request` with the characters of -x
+// checked; with COUNT and the clipboard's seconds read; and, for passwords
+// without rules, with all of LENGTH, COUNT, the sets and the seconds judged
+// and the pools made.
+command_request checked_exclusions(command_request request,
+                                   std::string_view excluded);
+command_request checked_count_and_copy(command_request request,
+                                       const given_arguments& given);
+command_request checked_standard_passwords(command_request request,
+                                           const given_arguments& given);
+
+// The request that the arguments of `request`, which asks for --site,
+// make without it: the standard password's, or its usage error.
+command_request without_site(const command_request& request);
+
+// The request of arguments that ask for passwords fitted to rules (--rules,
+// --site, --site-rules, --no-symbols, --pin), judged (rule_arguments.cpp).
+command_request checked_rule_passwords(command_request request,
+                                       const given_arguments& given);
 
 }  // namespace passmint
 

@@ -24,11 +24,16 @@ constexpr std::string_view help_start =
 
 constexpr std::string_view help_end =
     "\n"
-    "LENGTH, COUNT, WORDS and MAX may be written with digits of any script.\n"
+    "Under --rules, --site, --no-symbols or --pin, every password of the\n"
+    "length that fits the rules is equally likely, and LENGTH runs from 4\n"
+    "to what they allow (without it, 20, or 6 for --pin, brought into\n"
+    "their range). LENGTH, COUNT, WORDS and MAX may be written with digits\n"
+    "of any script.\n"
     "\n"
-    "Exit status: 0 on success, 1 when the entropy source, standard input\n"
-    "or standard output fails or FILE cannot be read, 2 for a usage error\n"
-    "(a list that cannot make sound passphrases among them).\n"
+    "Exit status: 0 on success, 1 when the entropy source, standard input,\n"
+    "standard output, the list of sites' rules or a word list's FILE\n"
+    "fails, 2 for a usage error (a word list that cannot make sound\n"
+    "passphrases among them).\n"
     "Manual: man passmint (Windows: windows.md beside passmint.exe).\n";
 
 // Where an option's description starts; a longer heading has it start on

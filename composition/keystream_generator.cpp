@@ -45,8 +45,16 @@ seed_generator(std::optional<keystream_generator>& generator) {
   // pass, and can change the program; once the process is closed (see
   // prepare_process) only one attached before that, or a privileged one,
   // can be there.
-  if (is_traced()) {
-    return {"cannot key the generator while another process traces this one"};
+  system_error error = 0;
+  switch (is_traced(error)) {
+    case tracer_check::traced:
+      return {
+          "cannot key the generator while another process traces this "
+          "one"};
+    case tracer_check::cannot_tell:
+      return {"cannot tell whether another process traces this one", error};
+    case tracer_check::none:
+      break;
   }
   // The key is read before libsodium starts, so that a source that cannot
   // be read is reported here, with the reason. sodium_init() picks the
@@ -54,7 +62,6 @@ seed_generator(std::optional<keystream_generator>& generator) {
   // own guarded allocations, which passmint does not use, never reaches a
   // password.
   std::array<unsigned char, generator_key_size> key;
-  system_error error = 0;
   if (!read_entropy(key, error)) {
     wipe_memory(key.data(), key.size());
     return {"cannot read the operating system's entropy source", error};

@@ -79,11 +79,19 @@ const std::array<chain_polynomial, longest_chain + 1>& chain_weights(
   }
   made_for = limit;
   // A chain of c: its last character in no long block, or ending one of
-  // `length` characters.
-  weights = {};
+  // `length` characters. Row by row, in place: `weights = {}` may build its
+  // 81 KiB of zeros on the stack first (unoptimised, or under
+  // AddressSanitizer), past the 64 KiB a small limit leaves.
+  for (chain_polynomial& polynomial : weights) {
+    for (auto& row : polynomial) {
+      row.fill(0);
+    }
+  }
   weights[0][0][0] = 1;
   for (std::size_t c = 1; c <= longest_chain; ++c) {
-    weights[c] = weights[c - 1];
+    for (std::size_t t = 0; t <= longest_chain; ++t) {
+      weights[c][t] = weights[c - 1][t];
+    }
     for (std::size_t length = 2; length <= c; ++length) {
       const std::int64_t weight = long_block_weight(length, limit);
       if (weight == 0) {

@@ -237,13 +237,42 @@ double cost_of(const rule_drawer& d, draw_method method, double acceptance) {
          acceptance;
 }
 
+// The problem of a rule of `shape` at length n, whose passwords that fit
+// number `fitting`: none fit.
+rule_problem none_fitting(const rule_shape& shape, int n,
+                          const wide_count& fitting) {
+  rule_problem problem;
+  if (!(fitting == wide_count{})) {
+    return problem;
+  }
+  append(problem, "no password of ");
+  append_number(problem, static_cast<std::uint64_t>(n));
+  append(problem, " characters fits the rules");
+  rule_shape any_first = shape;
+  any_first.letter_first = false;
+  if (shape.letter_first && !(count_fitting(any_first, n) == wide_count{})) {
+    append(problem, " with a letter first");
+  }
+  return problem;
+}
+
 }  // namespace
 
-rule_drawer::~rule_drawer() {
+rule_draw_state::rule_draw_state(const rule_drawer& drawer)
+    : characters(drawer.characters) {}
+
+rule_draw_state::~rule_draw_state() {
   wipe_memory(characters.data(), characters.size());
   wipe_memory(pick_from.data(), pick_from.size());
-  wipe_memory(plan.data(), plan.size());
   wipe_memory(class_counts.data(), class_counts.size());
+  wipe_memory(plan.data(), plan.size());
+}
+
+rule_problem fitting_problem(const parsed_rule& rule, int n) {
+  rule_shape shape;
+  const rule_problem problem = shape_of(rule, shape);
+  return problem.empty() ? none_fitting(shape, n, count_fitting(shape, n))
+                         : problem;
 }
 
 rule_problem prepare_drawer(rule_drawer& d, const parsed_rule& rule, int n,
@@ -254,16 +283,8 @@ rule_problem prepare_drawer(rule_drawer& d, const parsed_rule& rule, int n,
   }
   d.length = static_cast<std::uint32_t>(n);
   d.fitting = count_fitting(d.shape, n);
-  if (d.fitting == wide_count{}) {
-    append(problem, "no password of ");
-    append_number(problem, d.length);
-    append(problem, " characters fits the rules");
-    rule_shape any_first = d.shape;
-    any_first.letter_first = false;
-    if (d.shape.letter_first &&
-        !(count_fitting(any_first, n) == wide_count{})) {
-      append(problem, " with a letter first");
-    }
+  problem = none_fitting(d.shape, n, d.fitting);
+  if (!problem.empty()) {
     return problem;
   }
   split_into_classes(d);

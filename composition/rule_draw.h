@@ -46,21 +46,22 @@ inline constexpr std::size_t largest_plan = 2 + 7 * most_pool_characters;
 
 // What drawing passwords of one length to a rule needs, worked out once for
 // any number of them. It is large (about 570 KiB, of which a draw touches
-// little): keep it in static storage, not on the stack. Drawing shuffles the
-// pool, whose order then tells what was drawn, so the pool is wiped when the
-// value goes away.
+// little): keep it in static storage, not on the stack. Nothing in it tells
+// what was drawn (a rule_draw_state holds that), and every member starts as
+// zero, so that a drawer in static storage takes no room in the program's
+// file and no page of memory until a run prepares it.
 struct rule_drawer {
   rule_drawer() = default;
   rule_drawer(const rule_drawer&) = delete;
   rule_drawer& operator=(const rule_drawer&) = delete;
-  ~rule_drawer();
 
   // The result: the passwords that fit, their length, the way they are
-  // drawn, and what share of the draws that way are kept.
+  // drawn, and what share of the draws that way are kept (set by
+  // prepare_drawer).
   wide_count fitting{};
   std::uint32_t length = 0;
-  draw_method method = draw_method::rejection;
-  double acceptance = 1.0;
+  draw_method method{};
+  double acceptance = 0.0;
 
   rule_shape shape;
   // The pool by class, the letter classes first, each in code order.
@@ -73,8 +74,7 @@ struct rule_drawer {
   std::array<std::uint8_t, most_pool_characters> class_sets{};  // hit
   std::array<bool, most_pool_characters> class_of_letters{};
 
-  // Rejection: the indices of the picks from the pool, in batches, and
-  // with a letter first where each pick came from, to put the pool back.
+  // Rejection: the indices of the picks from the pool, in batches.
   struct batch {
     index_batch indices;
     std::uint32_t picks;
@@ -108,32 +108,55 @@ struct rule_drawer {
   // batches of characters whose indices one word gives, each its number
   // of characters and its bounds' product, four bytes from the lowest.
   // Made once for every vector of the table where they all fit in
-  // `plans`, each from plan_start[v]; otherwise for each password in
-  // `plan`.
+  // `plans`, each from plan_start[v]; otherwise for each password, in its
+  // rule_draw_state.
   bool planned = false;
   std::array<std::uint8_t, plan_bytes> plans{};
   std::array<std::uint32_t, most_count_vectors> plan_start{};
-  std::array<std::uint8_t, largest_plan> plan{};
-
-  // What a password drew, while it is drawn: where each pick of a
-  // rejection came from, and the counts drawn class by class.
-  std::array<std::uint8_t, most_pool_characters> pick_from{};
-  std::array<std::uint8_t, most_pool_characters> class_counts{};
 };
 
+// What drawing changes as it goes, and so tells what was drawn: the pool
+// in the order the draws leave it (each pick is uniform over what is left
+// of it whatever its order, so draws go on from where the last one left
+// it), and what a password drew while it is drawn: where each pick of a
+// rejection came from, the counts drawn class by class, the plan of a
+// password's indices. Small (under 1 KiB): made from a drawer on the stack
+// of whatever draws a run of passwords, where secrets are kept, and wiped
+// when it goes away.
+struct rule_draw_state {
+  explicit rule_draw_state(const rule_drawer& drawer);
+  rule_draw_state(const rule_draw_state&) = delete;
+  rule_draw_state& operator=(const rule_draw_state&) = delete;
+  ~rule_draw_state();
+
+  std::array<char, most_pool_characters> characters;
+  std::array<std::uint8_t, most_pool_characters> pick_from{};
+  std::array<std::uint8_t, most_pool_characters> class_counts{};
+  std::array<std::uint8_t, largest_plan> plan{};
+};
+
+// Why no password of length n, within lengths_of(rule), of `rule` can be
+// drawn: more required sets that matter than most_requirements, or no
+// password of that length that fits; empty when they can. prepare_drawer
+// finds the same problems first.
+rule_problem fitting_problem(const parsed_rule& rule, int n);
+
 // Prepares `drawer` for passwords of length n, within lengths_of(rule), of
-// `rule` drawn by `method`, or returns why none can be drawn: more required
-// sets than most_requirements, or no password of that length that fits
-// (then `drawer` is not to be used). A method that cannot serve the rule
-// (composition where the table would not fit) gives way to one that can.
+// `rule` drawn by `method`, or returns why none can be drawn: a
+// fitting_problem, or a rule that leaves too few of the draws to find one
+// in good time (then `drawer` is not to be used). A method that cannot
+// serve the rule (composition where the table would not fit) gives way to
+// one that can.
 rule_problem prepare_drawer(rule_drawer& drawer, const parsed_rule& rule, int n,
                             draw_method method = draw_method::fastest);
 
 // Writes a password that fits the rule of `drawer`, drawer.length
 // characters, drawn with `generator`, whose words are 32 bits, to
-// `destination`.
+// `destination`; `state`, made from the same drawer, goes on from the last
+// draw's.
 template <std::uniform_random_bit_generator G>
-void draw_fitting(rule_drawer& drawer, char* destination, G& generator);
+void draw_fitting(const rule_drawer& drawer, rule_draw_state& state,
+                  char* destination, G& generator);
 
 // Sets the totals and the guide of the vector table from its running
 // weights, as prepare_drawer does.
@@ -226,7 +249,8 @@ std::uint64_t draw_word_for(G& generator, std::uint64_t product) {
 }
 
 template <std::uniform_random_bit_generator G>
-void draw_rejected(rule_drawer& d, char* destination, G& generator) {
+void draw_rejected(const rule_drawer& d, rule_draw_state& s, char* destination,
+                   G& generator) {
   const bool letter_first = d.shape.letter_first;
   do {
     // A partial Fisher-Yates shuffle of the pool: pick i is the character
@@ -235,24 +259,25 @@ void draw_rejected(rule_drawer& d, char* destination, G& generator) {
     // each draw, so that they stay there.
     std::uint32_t i = 0;
     for (std::size_t b = 0; b < d.batch_count; ++b) {
-      std::uint64_t word = draw_batch(generator, d.batches[b].indices);
+      // In the high half, as draw_composed takes it.
+      std::uint64_t word = draw_batch(generator, d.batches[b].indices) << 32U;
       for (const std::uint32_t end = i + d.batches[b].picks; i < end; ++i) {
         const std::uint32_t upper =
             letter_first && i == 0 ? d.letters : d.pool_size - i;
         const auto pick =
-            i + static_cast<std::uint32_t>(take_index<32>(word, upper));
-        const char picked = d.characters[pick];
-        d.characters[pick] = d.characters[i];
-        d.characters[i] = picked;
+            i + static_cast<std::uint32_t>(take_index<64>(word, upper));
+        const char picked = s.characters[pick];
+        s.characters[pick] = s.characters[i];
+        s.characters[i] = picked;
         destination[i] = picked;
-        d.pick_from[i] = static_cast<std::uint8_t>(pick);
+        s.pick_from[i] = static_cast<std::uint8_t>(pick);
       }
     }
     if (letter_first) {
       for (std::uint32_t k = d.length; k-- > 0;) {
-        const std::uint8_t from = d.pick_from[k];
-        d.characters[k] = d.characters[from];
-        d.characters[from] = destination[k];
+        const std::uint8_t from = s.pick_from[k];
+        s.characters[k] = s.characters[from];
+        s.characters[from] = destination[k];
       }
     }
   } while (!hits_every_set(d.shape, destination, d.length) ||
@@ -262,13 +287,15 @@ void draw_rejected(rule_drawer& d, char* destination, G& generator) {
 // Draws how many characters each class gives, and returns the plan of
 // their draw: a count vector of the table's, or class by class.
 template <std::uniform_random_bit_generator G>
-const std::uint8_t* draw_plan(rule_drawer& d, G& generator);
+const std::uint8_t* draw_plan(const rule_drawer& d, rule_draw_state& s,
+                              G& generator);
 
 template <std::uniform_random_bit_generator G>
-void draw_composed(rule_drawer& d, char* destination, G& generator) {
+void draw_composed(const rule_drawer& d, rule_draw_state& s, char* destination,
+                   G& generator) {
   // In locals: a store of a character may alias any field of the drawer.
   const std::uint32_t n = d.length;
-  char* const pool = d.characters.data();
+  char* const pool = s.characters.data();
   do {
     // Each character takes two indices: a step of a Fisher-Yates shuffle
     // of its class, stopped after the characters the class gives, picks
@@ -277,7 +304,7 @@ void draw_composed(rule_drawer& d, char* destination, G& generator) {
     // first, and the characters after them take any place but the first,
     // so that a uniform letter of those picked stays there (as
     // compose_into does it).
-    const std::uint8_t* const plan = draw_plan(d, generator);
+    const std::uint8_t* const plan = draw_plan(d, s, generator);
     const std::uint32_t letters = plan[0];
     const std::uint8_t* const pick_from = plan + 2;
     const std::uint8_t* const pick_bound = pick_from + n;
@@ -286,15 +313,18 @@ void draw_composed(rule_drawer& d, char* destination, G& generator) {
       const std::uint64_t product =
           std::uint64_t{batch[1]} | std::uint64_t{batch[2]} << 8U |
           std::uint64_t{batch[3]} << 16U | std::uint64_t{batch[4]} << 24U;
-      std::uint64_t word = draw_word_for(generator, product);
+      // The word in the high half, as compose_into takes its indices: one
+      // multiplication each, the index in its high part and the rest in
+      // its low part.
+      std::uint64_t word = draw_word_for(generator, product) << 32U;
       for (const std::uint32_t end = k + batch[0]; k < end; ++k) {
         char* const from = pool + pick_from[k];
         const auto pick =
-            static_cast<std::uint32_t>(take_index<32>(word, pick_bound[k]));
+            static_cast<std::uint32_t>(take_index<64>(word, pick_bound[k]));
         const std::uint32_t places = k < letters ? k + 1 : k;
         const std::uint32_t place =
             k + 1 - places +
-            static_cast<std::uint32_t>(take_index<32>(word, places));
+            static_cast<std::uint32_t>(take_index<64>(word, places));
         const char picked = from[pick];
         from[pick] = from[0];
         from[0] = picked;
@@ -316,7 +346,8 @@ completions completions_of(const rule_drawer& d, std::uint32_t j,
                            std::uint32_t m, std::uint32_t unmet);
 
 template <std::uniform_random_bit_generator G>
-const std::uint8_t* draw_plan(rule_drawer& d, G& generator) {
+const std::uint8_t* draw_plan(const rule_drawer& d, rule_draw_state& s,
+                              G& generator) {
   if (d.method == draw_method::composition) {
     const uint128 drawn =
         uniform_below(generator, d.weight_total, d.total_bits);
@@ -331,8 +362,8 @@ const std::uint8_t* draw_plan(rule_drawer& d, G& generator) {
       return d.plans.data() + d.plan_start[low];
     }
     write_plan(d, d.counts.data() + std::size_t{low} * d.class_count,
-               d.plan.data());
-    return d.plan.data();
+               s.plan.data());
+    return s.plan.data();
   }
   // Each class's count in proportion to C(size, count) times the ways the
   // later classes complete it (and with a letter first, the letters of
@@ -363,23 +394,24 @@ const std::uint8_t* draw_plan(rule_drawer& d, G& generator) {
       drawn -= weight[taken];
       ++taken;
     }
-    d.class_counts[c] = static_cast<std::uint8_t>(taken);
+    s.class_counts[c] = static_cast<std::uint8_t>(taken);
     unmet = taken > 0 ? unmet & ~std::uint32_t{d.class_sets[c]} : unmet;
     letters += d.class_of_letters[c] ? taken : 0;
     m -= taken;
   }
-  write_plan(d, d.class_counts.data(), d.plan.data());
-  return d.plan.data();
+  write_plan(d, s.class_counts.data(), s.plan.data());
+  return s.plan.data();
 }
 
 }  // namespace rule_drawing
 
 template <std::uniform_random_bit_generator G>
-void draw_fitting(rule_drawer& drawer, char* destination, G& generator) {
+void draw_fitting(const rule_drawer& drawer, rule_draw_state& state,
+                  char* destination, G& generator) {
   if (drawer.method == draw_method::rejection) {
-    rule_drawing::draw_rejected(drawer, destination, generator);
+    rule_drawing::draw_rejected(drawer, state, destination, generator);
   } else {
-    rule_drawing::draw_composed(drawer, destination, generator);
+    rule_drawing::draw_composed(drawer, state, destination, generator);
   }
 }
 

@@ -22,7 +22,11 @@
 #include <vector>
 
 #include "command/command_line.h"
+#include "command/fitted_rules.h"
+#include "command/given_arguments.h"
 #include "composition/password.h"
+#include "composition/rule_draw.h"
+#include "composition/rule_text.h"
 
 namespace {
 
@@ -148,6 +152,12 @@ struct problem_form {
   bool operator==(const problem_form&) const = default;
 };
 
+// Whether the words before what `error` names hold numbers that vary: the
+// lengths of the rules asked for, which the form shows as '#'.
+bool names_the_rules_lengths(usage_error error) {
+  return error == usage_error::rule_length_out_of_range;
+}
+
 std::string with_numbers_as_holes(std::string_view text) {
   std::string pattern;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -197,11 +207,15 @@ std::vector<problem_form> learn_forms() {
         names_nothing
             ? problem_form{request.error, with_numbers_as_holes(problem), "",
                            true}
-            : problem_form{request.error,
-                           std::string(problem.substr(0, request.subject_at)),
-                           std::string(problem.substr(request.subject_at +
-                                                      request.subject_size)),
-                           false};
+            : problem_form{
+                  request.error,
+                  names_the_rules_lengths(request.error)
+                      ? with_numbers_as_holes(
+                            problem.substr(0, request.subject_at))
+                      : std::string(problem.substr(0, request.subject_at)),
+                  std::string(problem.substr(request.subject_at +
+                                             request.subject_size)),
+                  false};
     if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
       forms.push_back(form);
     }
@@ -288,6 +302,20 @@ bool has_known_form(const command_request& request) {
       }
       continue;
     }
+    if (names_the_rules_lengths(form.error)) {
+      // "the length must be from A to B for --OPTION, not ": a range of
+      // lengths some rules can have.
+      std::vector<std::size_t> numbers;
+      if (fits_holes(problem.substr(0, request.subject_at), form.before,
+                     numbers) &&
+          numbers.size() == 2 && numbers[0] >= 4 && numbers[0] <= numbers[1] &&
+          numbers[1] <= 94 && problem.ends_with(form.after) &&
+          request.subject_at + request.subject_size + form.after.size() ==
+              problem.size()) {
+        return true;
+      }
+      continue;
+    }
     if (problem.starts_with(form.before) && problem.ends_with(form.after) &&
         request.subject_at == form.before.size() &&
         request.subject_at + request.subject_size + form.after.size() ==
@@ -344,12 +372,72 @@ void check_copy(const command_request& request,
         "copy unasked, or of more than one");
 }
 
+void check_pools(const command_request& request);
+
+// Passwords fitted to rules: asked for, of a length the rules allow, and,
+// for a site, a host name, with the standard password for a site the list
+// does not name sound or refused.
+void check_fitted_passwords(const command_request& request,
+                            std::span<const char* const> arguments) {
+  const passmint::rule_request& fit = request.fit;
+  constexpr std::array<std::string_view, 5> names = {"", "--rules", "--site",
+                                                     "--no-symbols", "--pin"};
+  const std::string_view name = names.at(static_cast<std::size_t>(fit.source));
+  check(std::any_of(arguments.begin(), arguments.end(),
+                    [name](const char* a) {
+                      return std::string_view(a).starts_with(name);
+                    }),
+        "rules unasked");
+  check(request.length >= 4 && request.length <= 94,
+        "length out of any rules' range");
+  if (fit.source == passmint::rule_source::site) {
+    passmint::host_name host;
+    check(passmint::read_host_name(fit.site, host).empty() && host.size > 0,
+          "a site that is no host name");
+    check(fit.standard_possible ==
+              passmint::problem_of(passmint::without_site(request)).empty(),
+          "the standard password judged otherwise");
+    if (fit.standard_possible) {
+      check(request.length >= passmint::min_length &&
+                request.length <= passmint::max_length,
+            "a standard password's length out of range");
+      check_pools(request);
+    }
+    return;
+  }
+  passmint::parsed_rule rule;
+  passmint::rule_lengths lengths;
+  check(passmint::parse_rule(fit.text, rule).empty() &&
+            passmint::shape_rule(request, rule, lengths).empty(),
+        "rules that make no password");
+  check(request.length >= lengths.shortest && request.length <= lengths.longest,
+        "a length the rules do not allow");
+  check(passmint::fitting_problem(rule, request.length).empty(),
+        "rules that fit no password of the length");
+}
+
 void check_passwords(const command_request& request,
                      std::span<const char* const> arguments) {
-  check(request.length >= passmint::min_length &&
-            request.length <= passmint::max_length,
-        "length out of range");
   check(request.count >= 1, "count below 1");
+  if (request.fit.source != passmint::rule_source::none) {
+    check_fitted_passwords(request, arguments);
+  } else {
+    check(request.length >= passmint::min_length &&
+              request.length <= passmint::max_length,
+          "length out of range");
+    check_pools(request);
+  }
+  check(
+      !request.rules.letter_first || has_argument(arguments, "--letter-first"),
+      "letter first unasked");
+  check(!request.verbose || has_argument(arguments, "--verbose") ||
+            has_letter(arguments, 'v'),
+        "verbose unasked");
+  // Spelled out rather than taken from the clipboard's limits.
+  check_copy(request, arguments);
+}
+
+void check_pools(const command_request& request) {
   // Each pool holds distinct characters of its own class, as many as the
   // length takes from it at least.
   const std::string_view classes[] = {
@@ -372,14 +460,6 @@ void check_passwords(const command_request& request,
               static_cast<std::size_t>(passmint::taken_from(counts, each)),
           "a pool too small for the length");
   }
-  check(
-      !request.rules.letter_first || has_argument(arguments, "--letter-first"),
-      "letter first unasked");
-  check(!request.verbose || has_argument(arguments, "--verbose") ||
-            has_letter(arguments, 'v'),
-        "verbose unasked");
-  // Spelled out rather than taken from the clipboard's limits.
-  check_copy(request, arguments);
 }
 
 // Spelled out rather than taken from check_separator, which the parser
@@ -513,6 +593,15 @@ bool same_request(const command_request& a, const command_request& b) {
          a.passphrase.capitalize == b.passphrase.capitalize &&
          a.passphrase.with_digit == b.passphrase.with_digit &&
          a.word_list_file == b.word_list_file && a.max_length == b.max_length &&
+         a.fit.source == b.fit.source && a.fit.text == b.fit.text &&
+         a.fit.site == b.fit.site &&
+         (a.fit.list == nullptr) == (b.fit.list == nullptr) &&
+         (a.fit.list == nullptr ||
+          std::string_view(a.fit.list) == std::string_view(b.fit.list)) &&
+         a.fit.excluded == b.fit.excluded &&
+         a.fit.exclude_similar == b.fit.exclude_similar &&
+         a.fit.length == b.fit.length &&
+         a.fit.standard_possible == b.fit.standard_possible &&
          problem_of(a) == problem_of(b);
 }
 

@@ -163,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   static keystream_generator generator{std::array<unsigned char, 32>{}};
   std::array<char, most_pool_characters> password{};
-  draw_fitting(*drawer, password.data(), generator);
+  rule_draw_state state(*drawer);
+  draw_fitting(*drawer, state, password.data(), generator);
   const std::string drawn(password.data(), drawer->length);
   check(reference_flaw(*reference, drawn, rule.letter_first).empty(),
         "a password that does not fit", text);

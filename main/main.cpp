@@ -14,6 +14,7 @@
 #include "clipboard/clipboard.h"
 #include "command/command.h"
 #include "command/command_line.h"
+#include "command/fitted_rules.h"
 #include "command/passphrase_words.h"
 #include "composition/keystream_generator.h"
 #include "composition/passphrase.h"
@@ -56,6 +57,10 @@ constinit secret_fallback<stream_pages> stream_fallback{};
 constinit output_channel out;
 constinit line_reader in;
 constinit command_request request;
+// What passwords fitted to rules are drawn by: no secret, and most of it a
+// table of counts, so plain static storage, untouched by a run without
+// rules; what drawing changes lives on the locked stack while it draws.
+constinit fitted_rules fitted{};
 
 // The output buffer of the run that `asked` asks for: the generator page's
 // room to spare, or the pages of secret memory that the lines of a longer
@@ -70,7 +75,7 @@ std::span<char> output_buffer_for(const command_request& asked,
   const std::size_t line =
       (asked.action == command_action::passphrases
            ? longest_passphrase(asked.passphrase) + word_read_width
-           : static_cast<std::size_t>(asked.length)) +
+           : static_cast<std::size_t>(password_length(asked, fitted))) +
       console_line_end().size();
   const std::uint64_t lines =
       asked.count < console_buffer_size ? asked.count : console_buffer_size;
@@ -96,13 +101,13 @@ outcome perform(std::optional<keystream_generator>& generator) {
         return {run_end::failed, cause};
       }
       if (request.verbose) {
-        report_strength(request);
+        report_strength(request, fitted);
       }
       if (request.copy_seconds != 0) {
-        return copy_secret(request, *generator);
+        return copy_secret(request, fitted, *generator);
       }
       return request.action == command_action::passwords
-                 ? write_passwords(request, out, *generator)
+                 ? write_passwords(request, fitted, out, *generator)
                  : write_passphrases(request, out, *generator);
     case command_action::dialogue:
       if (const failure cause = route_interrupts_to_reads(); failed(cause)) {
@@ -141,6 +146,11 @@ outcome run(int argc, char** argv) {
   request = parse_command_line(arguments);
   if (const std::string_view problem = problem_of(request); !problem.empty()) {
     return {run_end::usage_error, {problem}};
+  }
+  // Before the output buffer is placed: a site's rules decide the length
+  // of its lines, a word list's the length of a passphrase's.
+  if (const failure cause = fit_rules(request, fitted); failed(cause)) {
+    return {run_end::failed, cause};
   }
   if (request.action == command_action::passphrases) {
     if (const outcome readied = ready_passphrases(request);

@@ -363,6 +363,14 @@ failure look_up_site(const char* file, const host_name& host,
   return find_in_list(found.list, text, start, host, found);
 }
 
+failure malformed_site_rules(const site_rules& found,
+                             std::string_view problem) {
+  const failure about =
+      about_entry(found.list, "the \"password-rules\" of ", found.domain, ": ");
+  add(problem);
+  return {{message.data(), message_length}, about.error};
+}
+
 std::string_view unknown_site_note(const host_name& host) {
   start_message();
   add("no password rules are known for ");

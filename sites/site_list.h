@@ -49,6 +49,11 @@ struct site_rules {
 failure look_up_site(const char* file, const host_name& host,
                      site_rules& found);
 
+// The failure of the rules that `found` holds, which are malformed as
+// `problem` says: "FILE: the "password-rules" of "KEY": PROBLEM". It lasts
+// until the next call.
+failure malformed_site_rules(const site_rules& found, std::string_view problem);
+
 // The line that says a host is not on the list, without a line end, to go
 // on standard error before the standard password: "no password rules are
 // known for HOST (the list names only sites with unusual rules)". It lasts

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: ISC
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -186,30 +188,44 @@ void* secret_memory(std::size_t size) {
 }
 
 // The kernel shows the tracer's process ID in /proc/self/status, 0 for
-// none. Without /proc (a bare chroot) nothing can be told.
-bool is_traced() {
+// none. Without /proc (a bare chroot), with another file system mounted
+// there (anyone may do so in a namespace of their own), or without the
+// field, nothing can be told.
+tracer_check is_traced(system_error& error) {
   constexpr std::string_view tracer_field = "\nTracerPid:";
   const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return false;
+    error = last_error();
+    return tracer_check::cannot_tell;
+  }
+  struct statfs file_system {};
+  const bool stated = fstatfs(fd, &file_system) == 0;
+  error = stated ? 0 : last_error();
+  if (!stated || file_system.f_type != PROC_SUPER_MAGIC) {
+    close(fd);
+    return tracer_check::cannot_tell;
   }
   std::array<char, status_start_size> start{};
   ssize_t size = 0;
   do {
     size = read(fd, start.data(), start.size());
   } while (size < 0 && errno == EINTR);
+  error = size < 0 ? last_error() : 0;
   close(fd);
   std::string_view status(start.data(),
                           size > 0 ? static_cast<std::size_t>(size) : 0);
   const std::size_t field = status.find(tracer_field);
   if (field == std::string_view::npos) {
-    return false;
+    return tracer_check::cannot_tell;
   }
   status.remove_prefix(field + tracer_field.size());
   while (!status.empty() && (status.front() == ' ' || status.front() == '\t')) {
     status.remove_prefix(1);
   }
-  return !status.empty() && status.front() != '0';
+  if (status.empty() || status.front() < '0' || status.front() > '9') {
+    return tracer_check::cannot_tell;
+  }
+  return status.front() != '0' ? tracer_check::traced : tracer_check::none;
 }
 
 std::string_view console_line_end() { return posix_line_end; }

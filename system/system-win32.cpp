@@ -403,7 +403,9 @@ bool lock_memory(void* data, std::size_t size) {
 // debuggers: the process's DACL and locked pages are what there is.
 void* secret_memory(std::size_t /*size*/) { return nullptr; }
 
-bool is_traced() { return IsDebuggerPresent() != 0; }
+tracer_check is_traced(system_error& /*error*/) {
+  return IsDebuggerPresent() != 0 ? tracer_check::traced : tracer_check::none;
+}
 
 failure program_arguments(int /*argc*/, char** /*argv*/,
                           std::span<const char* const>& arguments) {

@@ -54,8 +54,11 @@ void* secret_memory(std::size_t size);
 
 // Whether another process traces this one (a debugger, strace): one that
 // attached before prepare_process() closed the process, or one with the
-// privilege to attach at any time. False where the system cannot tell.
-bool is_traced();
+// privilege to attach at any time. `cannot_tell` where the system does not
+// say (no /proc, or something else mounted there), with `error` the reason
+// when there is one: a caller about to hold a secret takes it as traced.
+enum class tracer_check : std::uint8_t { none, traced, cannot_tell };
+tracer_check is_traced(system_error& error);
 
 // The arguments after the program's name, in UTF-8: `argv` itself on POSIX
 // systems; on Windows, read again from the UTF-16 command line, so that

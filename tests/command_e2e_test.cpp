@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,8 +24,10 @@
 #include <vector>
 
 #include "command/command_line.h"
+#include "composition/rule.h"
 #include "composition/word_list_reader.h"
 #include "process_harness.h"
+#include "rule_reference.h"
 #include "test_support.h"
 #include "word_list_fixtures.h"
 
@@ -55,6 +59,9 @@ struct command_case {
   std::string_view excluded = {};  // characters no password may hold
   bool letter_first = false;       // whether each starts with a letter
   passphrase_settings passphrase{min_words};
+  // Rules that each password must fit, as the tests' own reading of them
+  // has it, instead of the standard composition.
+  std::string_view rules = {};
   // The list fixture the passphrases' words come from, if not the
   // built-in list, and the most characters each may have.
   std::string_view word_list = {};
@@ -84,12 +91,20 @@ std::vector<std::string_view> lines_of(std::string_view output) {
 
 // Each line must be a sound password of the length asked for, its
 // punctuation from the set asked for, without the characters left out, and
-// with a letter first where one was asked for.
+// with a letter first where one was asked for; or one that fits the rules
+// asked for.
 void expect_passwords(std::string_view output, const command_case& c) {
   const std::vector<std::string_view> passwords = lines_of(output);
+  const std::optional<reference_rule> rules =
+      c.rules.empty() ? std::nullopt : read_reference_rule(c.rules);
+  ASSERT_TRUE(c.rules.empty() || rules) << c.rules;
   for (const std::string_view password : passwords) {
     EXPECT_EQ(password.size(), static_cast<std::size_t>(c.length)) << password;
-    EXPECT_EQ(password_flaw(password), "") << password;
+    EXPECT_EQ(
+        rules ? reference_flaw(*rules, std::string(password), c.letter_first)
+              : password_flaw(password),
+        "")
+        << password;
     for (const char mark : password) {
       if (class_of(mark) == char_class::punctuation) {
         EXPECT_NE(c.symbols.find(mark), std::string_view::npos) << password;
@@ -168,6 +183,32 @@ bool is_version_text(std::string_view text) {
          take(", Unicode ") && take_version() && take("\n") && text.empty();
 }
 
+// The list of sites' rules that the table's --site-rules={list} names,
+// written once by each test process.
+constexpr std::string_view site_list_text = R"({
+  "example.com": {"password-rules":
+    "minlength: 10; maxlength: 12; required: digit; allowed: lower"},
+  "login.example.com": {"password-rules":
+    "required: upper; required: digit; allowed: [-_]; maxlength: 30"},
+  "malformed.example": {"password-rules": "minlength: 8 ; required: lower"}
+})";
+
+// `text` with each {list} as the path of that list.
+std::string with_site_list(std::string text) {
+  static const struct list_file {
+    std::string path = testing::TempDir() + "passmint_e2e_sites_" +
+                       std::to_string(getpid()) + ".json";
+    list_file() { std::ofstream(path, std::ios::binary) << site_list_text; }
+    ~list_file() { std::remove(path.c_str()); }
+  } list;
+  constexpr std::string_view placeholder = "{list}";
+  for (std::size_t at = text.find(placeholder); at != std::string::npos;
+       at = text.find(placeholder, at)) {
+    text.replace(at, placeholder.size(), list.path);
+  }
+  return text;
+}
+
 class Command : public testing::TestWithParam<command_case> {};
 
 TEST_P(Command, WritesWhatTheArgumentsAskFor) {
@@ -185,10 +226,14 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   }
   launch_options options = c.setting;
   options.arguments = c.arguments;
+  for (std::string& argument : options.arguments) {
+    argument = with_site_list(argument);
+  }
   const run_result run = run_program("", options);
-  EXPECT_EQ(run.errors, runs_windows_program() && !c.windows_errors.empty()
-                            ? c.windows_errors
-                            : c.errors);
+  EXPECT_EQ(run.errors,
+            with_site_list(runs_windows_program() && !c.windows_errors.empty()
+                               ? c.windows_errors
+                               : c.errors));
   EXPECT_EQ(describe_status(run.status), c.status);
   switch (c.output) {
     case output_kind::passwords:
@@ -261,6 +306,47 @@ command_case passphrases(const char* name, std::vector<std::string> arguments,
   c.count = count;
   c.passphrase = settings;
   return c;
+}
+
+// `count` passwords of `length` that fit `rules`, and `errors` (the -v
+// line).
+command_case fitted(const char* name, std::vector<std::string> arguments,
+                    std::string_view rules, int length, std::size_t count,
+                    std::string errors = "") {
+  command_case c{name,
+                 std::move(arguments),
+                 output_kind::passwords,
+                 std::move(errors),
+                 exited_normally,
+                 length,
+                 count};
+  c.rules = rules;
+  return c;
+}
+
+// A failure of the rules a site has in the list, status 1.
+command_case site_failure(const char* name, std::vector<std::string> arguments,
+                          std::string errors) {
+  return {name, std::move(arguments), output_kind::nothing, std::move(errors),
+          exited_with(1)};
+}
+
+constexpr std::string_view example_rules =
+    "minlength: 10; maxlength: 12; required: digit; allowed: lower";
+constexpr std::string_view user_rules =
+    "minlength: 8; maxlength: 12; required: upper; allowed: lower, digit; "
+    "max-consecutive: 2";
+constexpr std::string_view six_single_characters =
+    "required: [a]; required: [b]; required: [c]; required: [d]; "
+    "required: [e]; required: [f]; allowed: ascii-printable";
+const std::string unknown_site_note =
+    "no password rules are known for example.org (the list names only sites "
+    "with unusual rules)\n";
+
+launch_options within_stack(rlim_t bytes) {
+  launch_options options;
+  options.limit = resource_limit{RLIMIT_STACK, bytes};
+  return options;
 }
 
 launch_options traced_from_start() {
@@ -695,6 +781,11 @@ std::vector<command_case> command_cases() {
                   "passmint: cannot key the generator while another process "
                   "traces this one\n",
                   traced_from_start()),
+      // Where /proc does not answer, the check fails closed.
+      linux_fault("tracer_unknown", {"16"},
+                  "passmint: cannot tell whether another process traces this "
+                  "one: Function not implemented\n",
+                  failing(SYS_fstatfs, ENOSYS)),
       // Quoted arguments show no C1 control (CSI, here as UTF-8 and as a
       // lone byte), bidi override or stray byte, each byte of one as '?'.
       refused("c1_control_quoted", {"\xc2\x9b"
@@ -704,6 +795,89 @@ std::vector<command_case> command_cases() {
                                           "31m"}),
       // Not a quiet status 0 after a failed write.
       reader_gone_with_pipe_signal_blocked(),
+      // Passwords fitted to rules.
+      fitted("letters_and_digits", {"--no-symbols", "-n", "200", "20"},
+             no_symbols_rules, 20, 200),
+      fitted("pin_strength", {"-v", "--pin", "4"}, pin_rules, 4, 1,
+             "4 digits: 12.3 bits\n"),
+      fitted("pins_of_six_by_default", {"--pin", "-n", "50"}, pin_rules, 6, 50),
+      fitted("every_printable_character_at_64",
+             {"-v", "--rules=allowed: ascii-printable", "64"},
+             "allowed: ascii-printable", 64, 1,
+             "64 characters, the rules given: 377.4 bits\n"),
+      fitted("default_length_brought_into_the_rules",
+             {"-v", "--rules", std::string(user_rules), "-n", "100"},
+             user_rules, 12, 100,
+             "12 characters, the rules given: 69.8 bits\n"),
+      fitted("rules_rejection_would_take_ages_for",
+             {"--rules=" + std::string(six_single_characters), "6", "20"},
+             six_single_characters, 6, 20),
+      {.name = "rules_with_exclusions_and_a_letter_first",
+       .arguments = {"--no-symbols", "-B", "-x", "abc5", "--letter-first", "-n",
+                     "200", "30"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 30,
+       .count = 200,
+       .excluded = "abc5IOl",
+       .letter_first = true,
+       .rules = no_symbols_rules},
+      refused("rules_read_strictly", {"--rules=minlength: 8; foo: 3"}),
+      refused("no_symbols_too_long", {"--no-symbols", "63"}),
+      refused("rules_with_symbols", {"--no-symbols", "--symbols=!#"}),
+      refused("two_kinds_of_rules", {"--pin", "--no-symbols"}),
+      refused("site_not_a_host_name", {"--site", "b\u00fccher.de"}),
+      // The rules of a site, from the list the table writes.
+      fitted("site_from_a_url",
+             {"-v", "--site-rules={list}", "--site",
+              "https://user@WWW.Example.com:443/login?next=1", "-n", "50"},
+             example_rules, 12, 50,
+             "12 characters, rules of example.com: 59.0 bits\n"),
+      fitted("site_by_its_longest_match",
+             {"--site-rules={list}", "--site=login.example.com", "30"},
+             "required: upper; required: digit; allowed: [-_]; maxlength: 30",
+             30, 1),
+      {"unknown_site_gets_the_standard_password",
+       {"-v", "--site-rules={list}", "--site", "example.org", "-n", "3"},
+       output_kind::passwords,
+       unknown_site_note + "16 characters: 95.4 bits\n",
+       exited_normally,
+       16,
+       3},
+      site_failure("unknown_site_and_a_length_past_the_standard",
+                   {"--site-rules={list}", "--site", "example.org", "60"},
+                   unknown_site_note +
+                       "passmint: the length must be from 6 to 50, not 60\n"),
+      site_failure("site_length_beyond_its_rules",
+                   {"--site-rules={list}", "--site", "example.com", "20"},
+                   "passmint: the rules of example.com allow passwords of 10 "
+                   "to 12 characters, not 20\n"),
+      site_failure(
+          "site_rules_emptied_by_exclusions",
+          {"--site-rules={list}", "--site", "example.com", "-x", "0123456789"},
+          "passmint: the rules of example.com: every character of "
+          "'digit', which the rules require, is left out\n"),
+      site_failure("site_rules_malformed",
+                   {"--site-rules={list}", "--site", "malformed.example"},
+                   "passmint: {list}: the \"password-rules\" of "
+                   "\"malformed.example\": 'minlength: 8' must be followed "
+                   "directly by ';' or the end, not by a space\n"),
+      {.name = "site_within_a_small_stack",
+       .arguments = {"--site-rules={list}", "--site", "example.com", "-n",
+                     "1000"},
+       .output = output_kind::passwords,
+       .errors = "",
+       .status = exited_normally,
+       .length = 12,
+       .count = 1000,
+       .setting = within_stack(rlim_t{64} * 1024),
+       .linux_only = true,
+       .rules = example_rules},
+      linux_fault("copy_of_a_pin_without_a_display", {"--copy", "--pin"},
+                  "passmint: no clipboard: neither WAYLAND_DISPLAY nor "
+                  "DISPLAY is set\n",
+                  without_display()),
   };
 }
 

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "command/given_arguments.h"
+#include "composition/rule.h"
+#include "sites/host_name.h"
+
 namespace passmint {
 namespace {
 
@@ -284,6 +288,7 @@ TEST(CommandLine, NamesEachUsageError) {
       {{"--symbols=!#", "16"}, class_short_in_set},
       {{"--symbols=!#$%&()*+", "50"}, class_short_in_set},
       {{"-n", "2", "-c", "16"}, copy_of_passwords, "2"},
+      {{"-c", "30", "16"}, copy_seconds_apart, "16"},
       {{"--copy=0", "16"}, copy_seconds_out_of_range, "0"},
       {{"-c601", "16"}, copy_seconds_out_of_range, "601"},
       {{"--copy=-5", "16"}, copy_seconds_out_of_range, "-5"},
@@ -333,10 +338,127 @@ TEST(CommandLine, NamesEachUsageError) {
       {{"-w", "4", "--max-length=14"}, max_length_too_short},
       {{"-w", "4", "--max-length=12", "--separator=", "--with-digit"},
        max_length_too_short},
+      // Rules.
+      {{"--rules=minlength: 8; foo: 3"},
+       rules_unusable,
+       "unknown property 'foo'"},
+      {{"--no-symbols", "-x", "0123456789"},
+       rules_unusable,
+       "every character of 'digit', which the rules require, is left out"},
+      {{"--pin", "--letter-first"},
+       rules_unusable,
+       "no password of 6 characters fits the rules with a letter first"},
+      {{"--no-symbols", "63"}, rule_length_out_of_range, "63"},
+      {{"--pin", "3"}, rule_length_out_of_range, "3"},
+      {{"--rules=minlength: 12", "-1"}, rule_length_out_of_range, "-1"},
+      {{"--site", "example.com", "95"}, rule_length_out_of_range, "95"},
+      {{"--pin", "four"}, length_not_a_number, "four"},
+      {{"--pin", "--no-symbols"}, rules_together},
+      {{"--site=a.com", "--rules=allowed: digit"}, rules_together},
+      {{"--symbols=!#", "--pin"}, symbols_with_rules, "pin"},
+      {{"--site-rules=sites.json", "16"}, site_rules_without_site},
+      {{"--site-rules=sites.json", "--pin"}, site_rules_without_site},
+      {{"--site", "a.com", "--site-rules="}, needs_value, "--site-rules"},
+      {{"--site", "b\u00fccher.de"}, site_not_a_host, "b\u00fccher.de"},
+      {{"--site", ""}, site_not_a_host, ""},
+      {{"--pin", "-x", "\u00e9"}, excluded_not_ascii, "\u00e9"},
+      {{"--pin", "-n", "2", "--copy"}, copy_of_passwords, "2"},
+      {{"-w", "6", "--site=a.com"}, option_not_with_words, "site"},
   };
   for (const refused_case& c : cases) {
     expect_refusal(c);
   }
+}
+
+// What a command line asks of passwords fitted to rules: where the rules
+// come from, the length (the rules' default brought into their range), and
+// for --site the host, the list's file and what a standard password would
+// make of the arguments.
+struct rule_case {
+  std::vector<const char*> arguments;
+  rule_source source;
+  int length;
+  std::string_view text = {};
+  bool length_given = false;
+  std::string_view host = {};
+  const char* list = nullptr;
+  bool standard_possible = true;
+};
+
+TEST(CommandLine, ReadsRulesAndTheirLengths) {
+  using enum rule_source;
+  const rule_case cases[] = {
+      {{"--rules=allowed: ascii-printable", "64"},
+       given,
+       64,
+       "allowed: ascii-printable",
+       true},
+      {{"--rules", "minlength: 8; maxlength: 12", "-n", "3"},
+       given,
+       12,
+       "minlength: 8; maxlength: 12"},
+      {{"--rules=minlength: 24"}, given, 24, "minlength: 24"},
+      {{"--no-symbols"}, no_symbols, rules_default_length, no_symbols_rules},
+      {{"--no-symbols", "62"}, no_symbols, 62, no_symbols_rules, true},
+      {{"--pin"}, pin, pin_default_length, pin_rules},
+      {{"--pin", "\u0664"}, pin, 4, pin_rules, true},
+      // What -x leaves of the digits brings the default down.
+      {{"--pin", "-x", "012345"}, pin, 4, pin_rules},
+      {{"--site", "https://user@WWW.Example.com:8443/login?x#y"},
+       site,
+       default_length,
+       {},
+       false,
+       "www.example.com"},
+      {{"--site=example.com.", "--site-rules", "sites.json", "94"},
+       site,
+       94,
+       {},
+       true,
+       "example.com",
+       "sites.json",
+       false},
+      {{"--site", "[::1]", "-x", "abcdefghijklmnopqrstuvwxyz"},
+       site,
+       default_length,
+       {},
+       false,
+       "[::1]",
+       nullptr,
+       false},
+  };
+  for (const rule_case& c : cases) {
+    const command_request request = parse_command_line(c.arguments);
+    const std::string arguments = shown(c.arguments);
+    ASSERT_EQ(problem_of(request), "") << arguments;
+    EXPECT_EQ(request.action, passwords) << arguments;
+    EXPECT_EQ(request.fit.source, c.source) << arguments;
+    EXPECT_EQ(request.length, c.length) << arguments;
+    EXPECT_EQ(request.fit.text, c.text) << arguments;
+    EXPECT_EQ(request.fit.length.data() != nullptr, c.length_given)
+        << arguments;
+    EXPECT_STREQ(request.fit.list, c.list) << arguments;
+    if (c.source == site) {
+      host_name host;
+      EXPECT_EQ(read_host_name(request.fit.site, host), "") << arguments;
+      EXPECT_EQ(name_of(host), c.host) << arguments;
+      EXPECT_EQ(request.fit.standard_possible, c.standard_possible)
+          << arguments;
+    }
+  }
+  // What the standard password would make of a site's arguments, for a
+  // site the list does not name.
+  EXPECT_EQ(problem_of(without_site(parse_command_line(
+                {{"--site", "a.com", "-x", "abcdefghijklmnopqrstuvwxyz"}}))),
+            "16 characters take 5 lowercase letters, but only 0 are left");
+  EXPECT_EQ(
+      problem_of(without_site(parse_command_line({{"--site=a.com", "4"}}))),
+      "the length must be from 6 to 50, not 4");
+  const command_request shaped =
+      parse_command_line({{"--no-symbols", "-Bx", "abc", "--letter-first"}});
+  EXPECT_EQ(shaped.fit.excluded, "abc");
+  EXPECT_TRUE(shaped.fit.exclude_similar);
+  EXPECT_TRUE(shaped.rules.letter_first);
 }
 
 TEST(CommandLine, TakesTheWholeSetWhenItIsLargeEnough) {

@@ -9,11 +9,15 @@
 # have nothing to say about the package, apt must be able to install it
 # here with its dependencies, and the unpacked tree must hold a hardened,
 # dynamically linked program that makes a password, the shells' completions
-# and a manual page that man shows. Everything is written below one
-# temporary folder.
-# Usage: package_test.sh SOURCE_DIR
+# and a manual page that man shows. Given the end-to-end tests, it then
+# runs their clipboard tests with the package's program
+# (tests/clipboard_test.sh, which skips without its servers): as the user
+# nobody under Debian's default limit of locked memory, as an ordinary user
+# would. Everything is written below one temporary folder.
+# Usage: package_test.sh SOURCE_DIR [E2E_TESTS]
 set -eu
 source_dir=$1
+e2e_tests=${2:-}
 # shellcheck source=tests/source_tree.sh
 . "$(dirname "$0")/source_tree.sh"
 skip_unless_installed git dpkg-buildpackage dh reprotest faketime lintian man \
@@ -122,3 +126,17 @@ page=$work/root/usr/share/man/man1/passmint.1.gz
 shown=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>"$work/man.log") ||
   fail "man cannot show the page: $(cat "$work/man.log")"
 printf '%s\n' "$shown" | grep -q '^NAME' || fail "the page has no NAME: $shown"
+
+if [ -n "$e2e_tests" ]; then
+  status=0
+  PASSMINT_E2E_PROGRAM=$program bash "$(dirname "$0")/clipboard_test.sh" \
+    "$e2e_tests" >"$work/clipboard.log" 2>&1 || status=$?
+  case $status in
+    0) ;;
+    77) tail -n 1 "$work/clipboard.log" >&2 ;;
+    *)
+      tail -n 60 "$work/clipboard.log" >&2
+      fail "the package's program fails the clipboard tests"
+      ;;
+  esac
+fi

@@ -93,6 +93,12 @@ const std::vector<std::string>& program_command() {
   return command;
 }
 
+}  // namespace
+
+const std::string& program_under_test() { return program_command().back(); }
+
+namespace {
+
 // The program's argument vector; `words` must outlive the result.
 std::vector<char*> argument_vector(std::vector<std::string>& words) {
   std::vector<char*> pointers;
@@ -170,7 +176,8 @@ struct child_setup {
   bool traced = false;
   char* const* environment = environ;
   const char* tmp_folder = nullptr;
-  int program = -1;  // with tmp_folder or as_nobody: the program, O_PATH
+  std::vector<std::pair<const char*, const char*>> laid_files;
+  int program = -1;  // in a namespace or as_nobody: the program, O_PATH
 };
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
@@ -205,11 +212,19 @@ struct child_setup {
       chdir(setup.working_directory) != 0) {
     _exit(exec_failed_status);
   }
-  if (setup.tmp_folder != nullptr &&
+  if ((setup.tmp_folder != nullptr || !setup.laid_files.empty()) &&
       (unshare(CLONE_NEWNS) != 0 ||
-       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-       mount(setup.tmp_folder, "/tmp", nullptr, MS_BIND, nullptr) != 0)) {
+       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
     _exit(exec_failed_status);
+  }
+  if (setup.tmp_folder != nullptr &&
+      mount(setup.tmp_folder, "/tmp", nullptr, MS_BIND, nullptr) != 0) {
+    _exit(exec_failed_status);
+  }
+  for (const auto& [file, covered] : setup.laid_files) {
+    if (mount(file, covered, nullptr, MS_BIND, nullptr) != 0) {
+      _exit(exec_failed_status);
+    }
   }
   if (setup.as_nobody && getuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 ||
@@ -407,11 +422,15 @@ child_process start_program(const launch_options& options) {
   setup.traced = options.trace != tracing::none;
   setup.environment = environment.data();
   setup.tmp_folder = options.tmp_folder;
+  for (const auto& [file, covered] : options.laid_files) {
+    setup.laid_files.emplace_back(file.c_str(), covered.c_str());
+  }
   // The program is opened here and started by its descriptor where its
   // path may be out of the child's reach: under a /tmp laid over by
   // another, or, for the user nobody, in a checkout closed to others
   // (mktemp -d makes its folders 0700).
-  if (options.tmp_folder != nullptr || options.as_nobody) {
+  if (options.tmp_folder != nullptr || !options.laid_files.empty() ||
+      options.as_nobody) {
     setup.program = open(argv[0], O_PATH | O_CLOEXEC);
     check(setup.program >= 0, argv[0]);
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Runs the built passmint program as a child process and talks to it through
@@ -91,6 +92,9 @@ struct launch_options {
   // its own (root only); the program is run from a descriptor opened
   // before, so that it may itself lie under /tmp.
   const char* tmp_folder = nullptr;
+  // Files laid over others for the program alone, in that namespace (root
+  // only): each the file to lay, then the one it covers.
+  std::vector<std::pair<std::string, std::string>> laid_files;
 };
 
 // The user and group nobody that as_nobody runs the program as.
@@ -127,6 +131,10 @@ struct loopback_connection {
   // with ECONNRESET, and the ones after it find the end of input.
   void reset();
 };
+
+// The program under test: the one built alongside the tests, or
+// PASSMINT_E2E_PROGRAM.
+const std::string& program_under_test();
 
 // Starts passmint with pipes, or the files named, as its standard streams.
 child_process start_program(const launch_options& options);

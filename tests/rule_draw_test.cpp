@@ -94,8 +94,9 @@ TEST(DrawFitting, DrawsEveryPasswordThatFitsAndNoOther) {
       EXPECT_EQ(drawer->fitting.limbs[0], fitting) << row.rule;
       std::set<std::string> seen;
       std::array<char, most_pool_characters> password{};
+      rule_draw_state state(*drawer);
       for (std::size_t i = 0; i < 40 * fitting; ++i) {
-        draw_fitting(*drawer, password.data(), generator);
+        draw_fitting(*drawer, state, password.data(), generator);
         const std::string text(password.data(), drawer->length);
         ASSERT_EQ(reference_flaw(*reference, text, row.letter_first), "")
             << row.rule << ", " << name_of(method) << ": " << text;
@@ -200,8 +201,9 @@ TEST(PrepareDrawer, ChoosesTheCheaperWayAndFallsBackWhereTheTableWouldNotFit) {
     const std::optional<reference_rule> reference =
         read_reference_rule(row.rule);
     std::array<char, most_pool_characters> password{};
+    rule_draw_state state(*drawer);
     for (int i = 0; i < 100; ++i) {
-      draw_fitting(*drawer, password.data(), generator);
+      draw_fitting(*drawer, state, password.data(), generator);
       ASSERT_EQ(reference_flaw(*reference,
                                std::string(password.data(), drawer->length)),
                 "")
@@ -234,29 +236,28 @@ TEST(PrepareDrawer, RefusesARuleNoPasswordFits) {
             "passmint fits at most 8");
 }
 
-// Prepared once for a stream, as the command draws millions; the pool it
-// shuffled is wiped when it goes away.
+// Prepared once for a stream, as the command draws millions; the pool a
+// run of draws shuffled is wiped when its state goes away.
 TEST(PrepareDrawer, ServesAStreamAndWipesItsPool) {
-  alignas(rule_drawer) static std::array<unsigned char, sizeof(rule_drawer)>
-      storage{};
-  auto* drawer = new (storage.data()) rule_drawer;
+  const auto drawer = std::make_unique<rule_drawer>();
   parsed_rule rule;
   ASSERT_EQ(parse_rule(no_symbols_rules, rule).view(), "");
   ASSERT_EQ(prepare_drawer(*drawer, rule, 62).view(), "");
   keystream_generator generator{numbered_key(62)};
   std::set<std::string> seen;
   std::array<char, most_pool_characters> password{};
+  alignas(rule_draw_state) std::array<unsigned char, sizeof(rule_draw_state)>
+      storage{};
+  auto* state = new (storage.data()) rule_draw_state(*drawer);
   for (int i = 0; i < 1000; ++i) {
-    draw_fitting(*drawer, password.data(), generator);
+    draw_fitting(*drawer, *state, password.data(), generator);
     seen.emplace(password.data(), 62);
   }
   EXPECT_EQ(seen.size(), 1000U);
   EXPECT_NEAR(fitting_bits(*drawer), 284.02, 0.005);  // 62!: every one of them
-  drawer->~rule_drawer();
-  const auto* characters = reinterpret_cast<const char*>(
-      storage.data() + offsetof(rule_drawer, characters));
-  for (std::size_t i = 0; i < most_pool_characters; ++i) {
-    EXPECT_EQ(characters[i], '\0');
+  state->~rule_draw_state();
+  for (const unsigned char byte : storage) {
+    EXPECT_EQ(byte, 0U);
   }
 }
 

@@ -13,15 +13,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chi_square.h"
+#include "command/command.h"
+#include "command/command_line.h"
+#include "command/fitted_rules.h"
 #include "composition/keystream_generator.h"
 #include "composition/rule_draw.h"
 #include "composition/rule_text.h"
+#include "io/buffered_io.h"
 #include "rule_reference.h"
 
 #ifndef PASSMINT_STATISTICS_PASSWORDS_PER_LENGTH
@@ -129,16 +135,21 @@ keystream_generator& system_generator() {
   return *generator;
 }
 
-std::vector<named_check> sample_checks(rule_drawer& drawer,
-                                       const rule_sample& sample,
-                                       const position_tally& expected) {
+// Draws the sample's passwords, `passwords_per_sample` of them, and tallies
+// where their characters stand.
+using sampler = std::function<position_tally()>;
+
+// The tally of a run of draws from `drawer`, whose passwords must fit.
+position_tally drawn_tally(const rule_drawer& drawer,
+                           const rule_sample& sample) {
   position_tally seen(sample.length);
   const std::optional<reference_rule> reference =
       read_reference_rule(sample.rule);
   std::array<char, most_pool_characters> password{};
   int flawed = 0;
+  rule_draw_state state(drawer);
   for (int i = 0; i < passwords_per_sample; ++i) {
-    draw_fitting(drawer, password.data(), system_generator());
+    draw_fitting(drawer, state, password.data(), system_generator());
     const std::string text(password.data(), drawer.length);
     flawed +=
         reference_flaw(*reference, text, sample.letter_first).empty() ? 0 : 1;
@@ -147,17 +158,17 @@ std::vector<named_check> sample_checks(rule_drawer& drawer,
     }
   }
   EXPECT_EQ(flawed, 0) << sample.name;
-  return checks_of(seen, expected, passwords_per_sample);
+  return seen;
 }
 
 // The checks that went over their bound in two samples, each named with
 // both statistics; and the check closest to its bound in the first.
-std::vector<std::string> confirmed_failures(rule_drawer& drawer,
+std::vector<std::string> confirmed_failures(const sampler& draw,
                                             const rule_sample& sample,
                                             std::string& closest) {
   const position_tally expected = expected_tally(sample, passwords_per_sample);
   const std::vector<named_check> first =
-      sample_checks(drawer, sample, expected);
+      checks_of(draw(), expected, passwords_per_sample);
   std::vector<named_check> second;
   std::vector<std::string> failures;
   double worst = 0;
@@ -173,7 +184,7 @@ std::vector<std::string> confirmed_failures(rule_drawer& drawer,
       continue;
     }
     if (second.empty()) {
-      second = sample_checks(drawer, sample, expected);
+      second = checks_of(draw(), expected, passwords_per_sample);
     }
     if (!(second[i].value.statistic < bound)) {
       failures.push_back(first[i].name + ": " +
@@ -183,6 +194,13 @@ std::vector<std::string> confirmed_failures(rule_drawer& drawer,
     }
   }
   return failures;
+}
+
+std::vector<std::string> confirmed_failures(const rule_drawer& drawer,
+                                            const rule_sample& sample,
+                                            std::string& closest) {
+  return confirmed_failures([&] { return drawn_tally(drawer, sample); }, sample,
+                            closest);
 }
 
 std::unique_ptr<rule_drawer> prepared(const rule_sample& sample,
@@ -212,6 +230,57 @@ TEST_P(RuleStatistics, EveryPasswordThatFitsIsEquallyLikely) {
   }
   std::printf("%s: %d passwords, closest %s\n", sample.name,
               passwords_per_sample, closest.c_str());
+}
+
+// The passwords of the command's stream (`passmint --rules=RULE LENGTH -n
+// COUNT`, with --letter-first where the sample has a letter first), read
+// back from its lines: fitted readies the drawer, and each buffer the
+// command fills starts a run of draws of its own.
+position_tally stream_tally(const rule_sample& sample) {
+  static const auto fitted = std::make_unique<fitted_rules>();
+  const std::string rules = std::string("--rules=") + sample.rule;
+  const std::string length = std::to_string(sample.length);
+  const std::string count = std::to_string(passwords_per_sample);
+  std::vector<const char*> arguments = {rules.c_str(), length.c_str(), "-n",
+                                        count.c_str()};
+  if (sample.letter_first) {
+    arguments.push_back("--letter-first");
+  }
+  const command_request request = parse_command_line(arguments);
+  EXPECT_EQ(problem_of(request), "");
+  EXPECT_EQ(fit_rules(request, *fitted).what, "");
+  std::vector<char> written(static_cast<std::size_t>(passwords_per_sample) *
+                            (sample.length + 1));
+  const auto out = std::make_unique<output_channel>();
+  open_writer(*out, written);
+  EXPECT_EQ(write_passwords(request, *fitted, *out, system_generator()).end,
+            run_end::succeeded);
+  position_tally seen(sample.length);
+  std::string_view lines = flushed_text(*out);
+  int passwords = 0;
+  for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+       end = lines.find('\n')) {
+    for (std::size_t k = 0; k < end && k < sample.length; ++k) {
+      seen[k][static_cast<unsigned char>(lines[k])] += 1;
+    }
+    EXPECT_EQ(end, sample.length);
+    lines.remove_prefix(end + 1);
+    ++passwords;
+  }
+  EXPECT_EQ(passwords, passwords_per_sample);
+  return seen;
+}
+
+TEST(RuleStatistics, TheCommandsStreamIsUniformToo) {
+  for (const rule_sample& sample : samples) {
+    std::string closest;
+    for (const std::string& failure : confirmed_failures(
+             [&] { return stream_tally(sample); }, sample, closest)) {
+      ADD_FAILURE() << sample.name << ", the command's stream, " << failure;
+    }
+    std::printf("%s, the command's stream: %d passwords, closest %s\n",
+                sample.name, passwords_per_sample, closest.c_str());
+  }
 }
 
 using rule_case = std::tuple<rule_sample, draw_method>;

@@ -596,6 +596,7 @@ bool wait_for_full_pipe(const child_process& child, int& queued) {
 struct stream_case {
   const char* name;
   bool secret_memory_refused;  // memfd_secret fails (ENOSYS)
+  std::vector<std::string> arguments = {"-n", "100000", "16"};  // of 16
 };
 
 class StreamedPasswords : public testing::TestWithParam<stream_case> {};
@@ -616,7 +617,7 @@ TEST_P(StreamedPasswords, AreOutOfReachOfDescriptorsOpenedAtStart) {
   constexpr std::size_t line_size = 17;  // 16 characters and a line end
   const shared_folder folder;
   launch_options options = run_from(folder, false);
-  options.arguments = {"-n", "100000", "16"};
+  options.arguments = c.arguments;
   opened_at_start program(options, c.secret_memory_refused);
   ASSERT_TRUE(program.let_go) << "cannot open its memory in the window";
   child_process& child = program.child;
@@ -654,13 +655,16 @@ TEST_P(StreamedPasswords, AreOutOfReachOfDescriptorsOpenedAtStart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waiting, StreamedPasswords,
-                         testing::Values(stream_case{"in_secret_memory", false},
-                                         stream_case{"secret_memory_refused",
-                                                     true}),
-                         [](const testing::TestParamInfo<stream_case>& row) {
-                           return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Waiting, StreamedPasswords,
+    testing::Values(stream_case{"in_secret_memory", false},
+                    stream_case{"secret_memory_refused", true},
+                    stream_case{"fitted_to_rules",
+                                false,
+                                {"--no-symbols", "-n", "100000", "16"}}),
+    [](const testing::TestParamInfo<stream_case>& row) {
+      return std::string(row.param.name);
+    });
 
 struct footprint_case {
   const char* name;
@@ -673,7 +677,9 @@ class Footprint : public testing::TestWithParam<footprint_case> {};
 // A run places and locks only what it uses: the dialogue one page of secret
 // memory, the generator's, which its output shares, and a stream a buffer
 // of its own besides, no larger than its lines fill; locked besides that,
-// only the stack window (at most five pages, as it falls on them).
+// only the stack window (at most five pages, as it falls on them), where
+// passwords fitted to rules keep what their draws change: not the rules'
+// drawer, more than half a megabyte of what is no secret.
 TEST_P(Footprint, PlacesAndLocksOnlyWhatTheRunUses) {
   if (skipped_here()) {
     GTEST_SKIP() << "the program runs under a launcher or Wine";
@@ -718,7 +724,11 @@ TEST_P(Footprint, PlacesAndLocksOnlyWhatTheRunUses) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, Footprint,
     testing::Values(footprint_case{"dialogue", {}, 4},
-                    footprint_case{"stream", {"-n", "100000", "16"}, 36}),
+                    footprint_case{"stream", {"-n", "100000", "16"}, 36},
+                    footprint_case{"stream_fitted_to_rules",
+                                   {"--rules=allowed: ascii-printable", "-n",
+                                    "100000", "16"},
+                                   36}),
     [](const testing::TestParamInfo<footprint_case>& row) {
       return std::string(row.param.name);
     });

@@ -140,7 +140,9 @@ length_tally tally_stream(int n, int count, keystream_generator& generator) {
                             static_cast<std::size_t>(n + 1));
   const auto out = std::make_unique<output_channel>();
   open_writer(*out, written);
-  EXPECT_EQ(write_passwords(request, *out, generator).end, run_end::succeeded);
+  static const fitted_rules no_rules;  // large; the request asks for none
+  EXPECT_EQ(write_passwords(request, no_rules, *out, generator).end,
+            run_end::succeeded);
   length_tally tally;
   tally.length = n;
   std::string_view lines = flushed_text(*out);

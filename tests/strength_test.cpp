@@ -170,10 +170,14 @@ TEST(Strength, ManualShowsTheTablesTheCodeRenders) {
   std::ostringstream page;
   page << file.rdbuf();
   const std::vector<std::string> tables = manual_tables(page.str());
-  ASSERT_EQ(tables.size(), 2U) << "STRENGTH and PASSPHRASES each hold one";
+  ASSERT_EQ(tables.size(), 3U)
+      << "STRENGTH holds two (passwords, --no-symbols and --pin), "
+         "PASSPHRASES one";
   EXPECT_EQ(tables[0], strength_table())
       << "regenerate the table with passmint_strength_table";
-  EXPECT_EQ(tables[1], passphrase_strength_table())
+  EXPECT_EQ(tables[1], rule_strength_table())
+      << "regenerate the table with passmint_strength_table rules";
+  EXPECT_EQ(tables[2], passphrase_strength_table())
       << "regenerate the table with passmint_strength_table words";
 }
 

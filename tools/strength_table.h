@@ -16,6 +16,10 @@ std::string strength_table();
 // --with-digit, as the manual page's table of the PASSPHRASES section.
 std::string passphrase_strength_table();
 
+// The strength of passwords of --no-symbols and --pin at some of their
+// lengths, as the manual page's second table of the STRENGTH section.
+std::string rule_strength_table();
+
 }  // namespace passmint
 
 #endif  // PASSMINT_TOOLS_STRENGTH_TABLE_H_
