@@ -240,11 +240,15 @@ void stream_per_password(benchmark::State& state) {
 }
 BENCHMARK(stream_per_password);
 
-// The command's stream of six-word passphrases (`passmint -w 6 -n COUNT`)
-// per passphrase, from the built-in list or from a user's list of as many
-// words, read as --word-list reads one: Cyrillic words of four letters (8
-// bytes, the built-in ones have 3 to 9). The two should cost the same.
-void passphrase_stream(benchmark::State& state, bool user_list) {
+// The command's stream of passphrases per passphrase: of six words
+// (`passmint -w 6 -n COUNT`) from the built-in list or from a user's list
+// of as many words, read as --word-list reads one: Cyrillic words of four
+// letters (8 bytes, the built-in ones have 3 to 9), which should cost the
+// same; and of four words (`passmint -w 4 -n COUNT`), any or only those of
+// at most 20 characters (`--max-length=20`), which are drawn by their
+// words' lengths.
+void passphrase_stream(benchmark::State& state, int words, bool user_list,
+                       std::size_t max_length) {
   constexpr std::uint64_t passphrases = 1000;
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0) {
@@ -253,7 +257,7 @@ void passphrase_stream(benchmark::State& state, bool user_list) {
   }
   command_request request;
   request.action = command_action::passphrases;
-  request.passphrase = {6};
+  request.passphrase = {words};
   request.count = passphrases;
   static word_list_reading reading;
   if (user_list) {
@@ -261,12 +265,12 @@ void passphrase_stream(benchmark::State& state, bool user_list) {
                                         "з", "и", "к", "л", "м", "н", "о",
                                         "п", "р", "с", "т", "у", "ф"};
     std::string text;
-    std::uint32_t words = 0;
+    std::uint32_t count = 0;
     for (const std::string_view a : letters) {
       for (const std::string_view b : letters) {
         for (const std::string_view c : letters) {
           for (const std::string_view d : letters) {
-            if (words++ < built_in_word_count) {
+            if (count++ < built_in_word_count) {
               text.append(a).append(b).append(c).append(d) += '\n';
             }
           }
@@ -281,6 +285,11 @@ void passphrase_stream(benchmark::State& state, bool user_list) {
     }
     request.passphrase.list = &reading.list;
   }
+  if (max_length != 0) {
+    request.max_length = max_length;
+    request.passphrase.fitting =
+        fit_passphrases(request.passphrase, max_length).table;
+  }
   const auto out = std::make_unique<output_channel>();
   open_writer(*out, null_fd);
   for (auto _ : state) {
@@ -291,8 +300,10 @@ void passphrase_stream(benchmark::State& state, bool user_list) {
   state.SetItemsProcessed(state.iterations() *
                           static_cast<std::int64_t>(passphrases));
 }
-BENCHMARK_CAPTURE(passphrase_stream, built_in_list, false);
-BENCHMARK_CAPTURE(passphrase_stream, user_list, true);
+BENCHMARK_CAPTURE(passphrase_stream, built_in_list, 6, false, 0);
+BENCHMARK_CAPTURE(passphrase_stream, user_list, 6, true, 0);
+BENCHMARK_CAPTURE(passphrase_stream, four_words, 4, false, 0);
+BENCHMARK_CAPTURE(passphrase_stream, four_words_within_20, 4, false, 20);
 
 // The default composer's stream at 16 characters, as `passmint -n COUNT
 // 16` composes it (pools set up once), without the writes: what a stream

@@ -219,23 +219,40 @@ void report_strength(const command_request& request,
   const bool fitting = !words && fits_rules(request, fitted);
   const bool pin = fitting && request.fit.source == rule_source::pin;
   const passphrase_settings& passphrase = request.passphrase;
-  // What the passwords fit, after their length: ", rules of example.com".
+  // What the passwords fit, after their length: ", rules of example.com";
+  // and where the passphrases' words come from and how long they may be:
+  // " from a list of 1296", ", at most 20 characters".
   const std::string_view fit =
       fitting && !pin ? std::string_view(fitted.name.data(), fitted.name_length)
                       : std::string_view("");
-  std::array<char, 64 + sizeof fitted.name> line{};
+  std::array<char, 32> from{};
+  if (words && passphrase.list != nullptr) {
+    std::snprintf(from.data(), from.size(), " from a list of %u",
+                  static_cast<unsigned>(passphrase.list->count));
+  }
+  std::array<char, 48> within{};
+  if (words && request.max_length != 0) {
+    std::snprintf(within.data(), within.size(), ", at most %zu characters",
+                  request.max_length);
+  }
+  const double bits =
+      words     ? passphrase.fitting != nullptr
+                      ? fitting_passphrase_bits(*passphrase.fitting,
+                                                passphrase.with_digit)
+                      : passphrase_bits(passphrase.words, passphrase.with_digit,
+                                        words_of(passphrase).count)
+          : fitting ? fitting_bits(fitted.drawer)
+                : password_bits(request.length, request.rules.pools,
+                                request.rules.letter_first);
+  std::array<char, 128 + sizeof fitted.name> line{};
   const int size = std::snprintf(
-      line.data(), line.size(), "%d %s%s%.*s: %.1f bits%.*s",
+      line.data(), line.size(), "%d %s%s%s%s%.*s: %.1f bits%.*s",
       words ? passphrase.words : password_length(request, fitted),
       words ? "words"
       : pin ? "digits"
             : "characters",
-      fit.empty() ? "" : ", ", static_cast<int>(fit.size()), fit.data(),
-      words     ? passphrase_bits(passphrase.words, passphrase.with_digit,
-                                  words_of(passphrase).count)
-      : fitting ? fitting_bits(fitted.drawer)
-                : password_bits(request.length, request.rules.pools,
-                                request.rules.letter_first),
+      from.data(), within.data(), fit.empty() ? "" : ", ",
+      static_cast<int>(fit.size()), fit.data(), bits,
       static_cast<int>(console_line_end().size()), console_line_end().data());
   if (size > 0 && static_cast<std::size_t>(size) < line.size()) {
     system_error ignored = 0;

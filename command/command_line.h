@@ -52,6 +52,11 @@ enum class usage_error : std::uint8_t {
   copy_seconds_out_of_range,
   words_not_a_number,
   words_out_of_range,
+  max_length_not_a_number,
+  max_length_below_one,
+  max_length_too_short,  // names nothing: shows the shortest passphrase
+  max_length_too_large,  // names nothing: the table would not fit
+  word_list_unsound,     // the file's name, and what the reader found
   words_and_length,
   option_not_with_words,   // one that shapes only passwords, with --words
   option_only_with_words,  // one that shapes only passphrases, without
@@ -107,6 +112,11 @@ struct command_request {
   std::uint64_t count = 1;
   password_rules rules;  // the pools, after --symbols, -x and -B
   passphrase_settings passphrase{min_words};  // its words from -w
+  // The file named by --word-list, which the parser does not read (data()
+  // null without it; a whole argument's end, so that a NUL follows), and
+  // the characters --max-length allows a passphrase (0 without it).
+  std::string_view word_list_file;
+  std::size_t max_length = 0;
   rule_request fit;  // what the passwords fit: no rules unless asked
   bool verbose = false;
   // With -c, --copy: the seconds the password or passphrase stays on the

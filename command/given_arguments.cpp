@@ -3,6 +3,7 @@
 // line can make.
 #include "command/given_arguments.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,8 @@ namespace {
 // What a usage error says before and after what it names. The two about a
 // class falling short name nothing and are printf formats instead: of the
 // length, what it takes of the class, the class, and what is left of it.
+// Those about --max-length's passphrases name nothing and show numbers,
+// each in the place of a '#'.
 struct wording {
   std::string_view before;
   std::string_view after;
@@ -79,6 +82,22 @@ constexpr wording wording_of(usage_error error) {
       return {"the number of words must be a number, not '", "'"};
     case usage_error::words_out_of_range:
       return {"the number of words must be from 3 to 20, not ", ""};
+    case usage_error::max_length_not_a_number:
+      return {"the maximum length must be a number, not '", "'"};
+    case usage_error::max_length_below_one:
+      return {"the maximum length must be at least 1, not ", ""};
+    case usage_error::max_length_too_short:
+      return {
+          "--max-length=# leaves no passphrase of # words: the shortest "
+          "has # characters",
+          ""};
+    case usage_error::max_length_too_large:
+      return {
+          "--max-length=# with # words of this list needs a table of "
+          "more than # states; ask for fewer words or characters",
+          ""};
+    case usage_error::word_list_unsound:
+      return {"", ": "};
     case usage_error::words_and_length:
       return {"give a length or --words, not both", ""};
     case usage_error::option_not_with_words:
@@ -137,28 +156,13 @@ void add(command_request& request, std::string_view text) {
   request.problem_length += taken;
 }
 
-// Adds what the problem names, as the user typed it, cut short at a
-// character's start. A byte that is not part of a well-formed, printable
-// character (a control, C1 ones included, a bidi override, a stray byte)
-// is shown as '?', so that nothing quoted can act on the terminal or
-// reorder the line.
-void add_subject(command_request& request, std::string_view subject) {
+// Adds what the problem names, as show_as_typed shows it.
+void add_subject(command_request& request, std::string_view subject,
+                 std::size_t longest = longest_shown) {
   request.subject_at = request.problem_length;
-  std::size_t at = 0;
-  while (at < subject.size()) {
-    const std::string_view rest = part_of(subject, at);
-    const std::size_t size =
-        utf8_sequence_size(static_cast<unsigned char>(rest.front()));
-    const std::string_view sequence = part_of(rest, 0, size > 0 ? size : 1);
-    if (at + sequence.size() > longest_shown) {
-      break;
-    }
-    const bool printable =
-        sequence.size() == size && is_printable(decode_utf8(sequence));
-    add(request, printable ? sequence : std::string_view("?"));
-    at += printable ? sequence.size() : 1;
-  }
-  add(request, at < subject.size() ? "..." : "");
+  request.problem_length += show_as_typed(
+      subject, longest,
+      std::span<char>(request.problem).subspan(request.problem_length));
   request.subject_size = request.problem_length - request.subject_at;
 }
 
@@ -271,6 +275,11 @@ command_request checked_passphrases(command_request request,
     }
   }
 
+  request = checked_word_choice(request, given);
+  if (!problem_of(request).empty()) {
+    return request;
+  }
+
   const std::string_view count = given_for(given, option_id::count).value;
   check_count(request, count);
   if (problem_of(request).empty() && given_for(given, option_id::copy).given) {
@@ -322,6 +331,34 @@ command_request checked_passwords(const command_request& request,
 }
 
 }  // namespace
+
+std::size_t show_as_typed(std::string_view text, std::size_t longest,
+                          std::span<char> out) {
+  std::size_t used = 0;
+  const auto put = [&out, &used](std::string_view part) {
+    const std::size_t size = std::min(part.size(), out.size() - used);
+    if (size > 0) {
+      std::memcpy(out.data() + used, part.data(), size);
+    }
+    used += size;
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::string_view rest = part_of(text, at);
+    const std::size_t size =
+        utf8_sequence_size(static_cast<unsigned char>(rest.front()));
+    const std::string_view sequence = part_of(rest, 0, size > 0 ? size : 1);
+    if (at + sequence.size() > longest) {
+      break;
+    }
+    const bool printable =
+        sequence.size() == size && is_printable(decode_utf8(sequence));
+    put(printable ? sequence : std::string_view("?"));
+    at += printable ? sequence.size() : 1;
+  }
+  put(at < text.size() ? "..." : "");
+  return used;
+}
 
 command_request refusal(usage_error error) {
   command_request request;
@@ -438,6 +475,35 @@ command_request refusal_of_length(const option& asking, int shortest,
   request.error = usage_error::rule_length_out_of_range;
   add(request, before.data());
   add_subject(request, length);
+  return request;
+}
+
+command_request file_refusal(usage_error error, std::string_view path,
+                             std::string_view tail) {
+  command_request request = refusal(error);
+  add_subject(request, path, longest_file_name_shown);
+  add(request, wording_of(error).after);
+  add(request, tail);
+  return request;
+}
+
+command_request numbered_refusal(usage_error error,
+                                 std::span<const std::size_t> numbers) {
+  command_request request;
+  request.error = error;
+  std::size_t next = 0;
+  for (const char c : wording_of(error).before) {
+    if (c != '#' || next == numbers.size()) {
+      add(request, {&c, 1});
+      continue;
+    }
+    std::array<char, 20> digits{};
+    std::size_t size = 0;
+    for (std::size_t n = numbers[next++]; size == 0 || n > 0; n /= 10) {
+      digits[digits.size() - ++size] = static_cast<char>('0' + n % 10);
+    }
+    add(request, {digits.data() + digits.size() - size, size});
+  }
   return request;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "command/command_line.h"
@@ -49,6 +50,28 @@ command_request refusal(usage_error error);
 command_request refusal(usage_error error, std::string_view subject,
                         std::string_view tail = {});
 
+// A file's name is shown in a problem up to this many bytes, longer than
+// an argument.
+inline constexpr std::size_t longest_file_name_shown = 100;
+
+// A request refused for `error`, which names the file at `path` and then
+// `tail`.
+command_request file_refusal(usage_error error, std::string_view path,
+                             std::string_view tail);
+
+// A request refused for `error`, which names nothing and shows `numbers`,
+// each in the place of a '#' of its wording.
+command_request numbered_refusal(usage_error error,
+                                 std::span<const std::size_t> numbers);
+
+// Writes `text` into `out` as a problem shows what it names: each byte that
+// is not part of a well-formed, printable character (a control, C1 ones
+// included, a bidi override, a stray byte) as '?', so that nothing quoted
+// can act on the terminal or reorder the line, and cut short at a
+// character's start after `longest` bytes, with "...". Returns the size.
+std::size_t show_as_typed(std::string_view text, std::size_t longest,
+                          std::span<char> out);
+
 // A request refused for rules that make no password as asked, by
 // `problem`, a rule_problem's text, which the option `asking` (--rules,
 // --no-symbols or --pin) gave: "--rules: unknown property 'foo'".
@@ -63,6 +86,17 @@ command_request refusal_of_length(const option& asking, int shortest,
 // The request that the arguments make once every one is read: what they
 // ask for, with their values judged, or the first usage error found.
 command_request judged(const given_arguments& given);
+
+// Judges what --word-list and --max-length give in `request`, a request
+// for passphrases, into it (passphrase_arguments.cpp): a file named, a
+// length of at least 1 and, for the built-in list, one that some
+// passphrase fits in.
+command_request checked_word_choice(command_request request,
+                                    const given_arguments& given);
+
+// Refuses `request` when no passphrase of its settings, with the list they
+// name, fits in request.max_length, naming the shortest length there is.
+command_request checked_shortest(command_request request);
 
 // The parts of judging passwords: `request` with the characters of -x
 // checked; with COUNT and the clipboard's seconds read; and, for passwords

@@ -27,12 +27,13 @@ constexpr std::string_view help_end =
     "Under --rules, --site, --no-symbols or --pin, every password of the\n"
     "length that fits the rules is equally likely, and LENGTH runs from 4\n"
     "to what they allow (without it, 20, or 6 for --pin, brought into\n"
-    "their range). LENGTH, COUNT and WORDS may be written with digits of\n"
-    "any script.\n"
+    "their range). LENGTH, COUNT, WORDS and MAX may be written with digits\n"
+    "of any script.\n"
     "\n"
     "Exit status: 0 on success, 1 when the entropy source, standard input,\n"
-    "standard output or the list of sites' rules fails, 2 for a usage\n"
-    "error.\n"
+    "standard output, the list of sites' rules or a word list's FILE\n"
+    "fails, 2 for a usage error (a word list that cannot make sound\n"
+    "passphrases among them).\n"
     "Manual: man passmint (Windows: windows.md beside passmint.exe).\n";
 
 // Where an option's description starts; a longer heading has it start on

@@ -20,6 +20,7 @@ separator_problem check_separator(std::string_view separator) {
 
 passphrase_plan::passphrase_plan(const passphrase_settings& settings)
     : list(words_of(settings)),
+      fitting(settings.fitting),
       words(static_cast<std::uint32_t>(settings.words)),
       with_digit(settings.with_digit),
       separator{},
@@ -28,11 +29,11 @@ passphrase_plan::passphrase_plan(const passphrase_settings& settings)
       indices_per_word(0),
       batch{},
       picked{},
-      digit_draw(0) {
+      digit_draw(0),
+      fitted{} {
   std::copy(settings.separator.begin(), settings.separator.end(),
             separator.begin());
-  longest = words * std::size_t{list.longest} + (words - 1) * separator_length +
-            (with_digit ? 1 : 0);
+  longest = longest_passphrase(settings);
   // As many indices go into a word as keep the product of their bounds
   // within 1/16 of the words' range, so that fewer than one word in 16 is
   // drawn again: two of the built-in list's, or three of a list of up to
@@ -47,9 +48,51 @@ passphrase_plan::passphrase_plan(const passphrase_settings& settings)
   batch = batch_of<32>(product);
 }
 
+namespace {
+
+// The characters of a passphrase of `settings` that are not its words':
+// the separators and the digit.
+std::size_t joining_characters(const passphrase_settings& settings) {
+  return static_cast<std::size_t>(settings.words - 1) *
+             settings.separator.size() +
+         (settings.with_digit ? 1 : 0);
+}
+
+}  // namespace
+
+std::size_t longest_passphrase(const passphrase_settings& settings) {
+  return static_cast<std::size_t>(settings.words) * words_of(settings).longest +
+         joining_characters(settings);
+}
+
+std::size_t shortest_passphrase(const passphrase_settings& settings) {
+  return shortest_words(words_of(settings),
+                        static_cast<std::uint32_t>(settings.words)) +
+         joining_characters(settings);
+}
+
+passphrase_fit fit_passphrases(const passphrase_settings& settings,
+                               std::size_t max_length) {
+  passphrase_fit fit;
+  fit.shortest = shortest_passphrase(settings);
+  if (max_length < fit.shortest) {
+    fit.problem = length_table_problem::none_fits;
+    return fit;
+  }
+  // No passphrase's words take more than this, whatever the limit.
+  constexpr std::size_t most_characters = max_words * longest_word_size;
+  const std::size_t budget =
+      std::min(max_length - joining_characters(settings), most_characters);
+  fit.table = make_length_table(
+      words_of(settings), static_cast<std::uint32_t>(settings.words),
+      static_cast<std::uint32_t>(budget), fit.problem);
+  return fit;
+}
+
 passphrase_plan::~passphrase_plan() {
   wipe_memory(picked.data(), sizeof picked);
   wipe_memory(&digit_draw, sizeof digit_draw);
+  wipe_memory(&fitted, sizeof fitted);
 }
 
 }  // namespace passmint

@@ -10,6 +10,8 @@
 #include <random>
 #include <string_view>
 
+#include "composition/length_draw.h"
+#include "composition/length_table.h"
 #include "composition/secret_text.h"
 #include "composition/uniform_index.h"
 #include "composition/word_list.h"
@@ -19,6 +21,7 @@ namespace passmint {
 
 inline constexpr int min_words = 3;
 inline constexpr int max_words = 20;
+static_assert(max_words == most_fitted_words);
 inline constexpr std::size_t max_separator_length = 8;
 inline constexpr std::string_view default_separator = "-";
 inline constexpr std::uint32_t digit_values = 10;
@@ -54,6 +57,10 @@ struct passphrase_settings {
   // form with `capitalize`), or a list that read_word_list read for these
   // settings, which outlives them.
   const word_list* list = nullptr;
+  // Only passphrases of at most some number of characters: null for any,
+  // or a table that fit_passphrases made for these settings, which
+  // outlives them.
+  const length_table* fitting = nullptr;
 };
 
 // The list that passphrases of `settings` draw their words from.
@@ -61,6 +68,27 @@ inline word_list words_of(const passphrase_settings& settings) {
   return settings.list != nullptr ? *settings.list
                                   : built_in_words(settings.capitalize);
 }
+
+// The bytes of the longest passphrase of `settings`, at most
+// max_passphrase_length.
+std::size_t longest_passphrase(const passphrase_settings& settings);
+
+// The characters (code points) of the shortest passphrase of `settings`:
+// its shortest words, the separators and the digit.
+std::size_t shortest_passphrase(const passphrase_settings& settings);
+
+// What a limit of `max_length` characters makes of passphrases of
+// `settings`: the table they are drawn by (settings.fitting), or why there
+// is none: none of them fits (`shortest` says how short the shortest is),
+// or counting them all would take too large a table. The table lives in
+// static storage until the next call.
+struct passphrase_fit {
+  length_table_problem problem = length_table_problem::none;
+  std::size_t shortest = 0;
+  const length_table* table = nullptr;
+};
+passphrase_fit fit_passphrases(const passphrase_settings& settings,
+                               std::size_t max_length);
 
 // A passphrase's characters, wiped when the value goes away; words are
 // copied word_read_width bytes at a time, so the buffer has room for that
@@ -70,8 +98,8 @@ using passphrase_text = secret_text<max_passphrase_length + word_read_width>;
 // What composing passphrases of one settings needs, worked out once for any
 // number of them: the list, the separator as one fixed-width move, and how
 // many of the words' indices one word of the generator gives. The words and
-// the digit of the passphrase last made stay in `picked` and `digit_draw`
-// until the value goes away, which wipes them.
+// the digit of the passphrase last made stay in `picked`, `digit_draw` and
+// `fitted` until the value goes away, which wipes them.
 struct passphrase_plan {
   explicit passphrase_plan(const passphrase_settings& settings);
   passphrase_plan(const passphrase_plan&) = delete;
@@ -79,6 +107,7 @@ struct passphrase_plan {
   ~passphrase_plan();
 
   word_list list;
+  const length_table* fitting;
   std::uint32_t words;
   bool with_digit;
   std::array<char, max_separator_length> separator;
@@ -91,14 +120,17 @@ struct passphrase_plan {
   index_batch batch;
   std::array<std::uint32_t, max_words> picked;
   std::uint32_t digit_draw;  // the digit and the word it follows
+  fitting_draw fitted;       // how they were drawn, with a fitting table
 };
 
 // Writes a passphrase of plan's settings, drawn with `generator`, whose
 // words are 32 bits, at `destination` and returns its length, at most
 // plan.longest; it may write up to word_read_width - 1 bytes after it.
 //
-// Every sequence of distinct words is equally likely, and with a digit
-// each of the ten digits, after each of the words, is equally likely too.
+// Every sequence of distinct words is equally likely (of those that fit
+// within the characters of settings.fitting, if it is set), and with a
+// digit each of the ten digits, after each of the words, is equally likely
+// too.
 //
 // No two such passphrases of the same settings read alike, so counting the
 // draws counts the texts, and passphrase_bits is the strength of the text.
@@ -140,9 +172,12 @@ passphrase_text compose_passphrase(const passphrase_settings& settings,
 
 // --- implementation ---
 
+namespace passphrase_drawing {
+
+// Fills plan.picked with distinct words of the whole list, every sequence
+// equally likely.
 template <std::uniform_random_bit_generator G>
-std::size_t compose_passphrase_into(passphrase_plan& plan, char* destination,
-                                    G& generator) {
+void draw_any_words(passphrase_plan& plan, G& generator) {
   constexpr int bits = word_bits<G>();
   static_assert(bits == 32, "passphrase_plan batches indices for 32-bit words");
   const std::uint32_t words = plan.words;
@@ -174,6 +209,21 @@ std::size_t compose_passphrase_into(passphrase_plan& plan, char* destination,
       ++first;
     }
     i += first == i ? 1 : 0;
+  }
+}
+
+}  // namespace passphrase_drawing
+
+template <std::uniform_random_bit_generator G>
+std::size_t compose_passphrase_into(passphrase_plan& plan, char* destination,
+                                    G& generator) {
+  const std::uint32_t words = plan.words;
+  const std::uint32_t* const picked = plan.picked.data();
+  if (plan.fitting != nullptr) {
+    draw_fitting_words(*plan.fitting, plan.picked.data(), plan.fitted,
+                       generator);
+  } else {
+    passphrase_drawing::draw_any_words(plan, generator);
   }
   // One draw of 10 n equally likely outcomes picks the digit and, apart
   // from it, the word it follows; without a digit no word is followed.

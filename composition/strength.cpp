@@ -80,4 +80,12 @@ double passphrase_bits(int words, bool with_digit, std::uint32_t list_size) {
   return bits;
 }
 
+double fitting_passphrase_bits(const length_table& table, bool with_digit) {
+  wide_count count = table.count;
+  if (with_digit) {
+    multiply_by(count, std::uint64_t{digit_values} * table.words);
+  }
+  return log2_of_count(count);
+}
+
 }  // namespace passmint

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "composition/classes.h"
+#include "composition/length_table.h"
 
 namespace passmint {
 
@@ -24,6 +25,13 @@ double password_bits(int n, const character_pools& pools = make_pools(),
 // digit. Capitals and the separator change no count. Every passphrase is
 // equally likely, so this too is a strength in bits.
 double passphrase_bits(int words, bool with_digit, std::uint32_t list_size);
+
+// log2 of how many different passphrases compose_passphrase can make by
+// `table` (of at most some number of characters), with a digit or without:
+// the sequences of words that fit, exactly, times ten digits and the
+// places for the digit, which fit as well as the passphrase without it.
+// Every one of them is equally likely, so this too is a strength in bits.
+double fitting_passphrase_bits(const length_table& table, bool with_digit);
 
 }  // namespace passmint
 

@@ -268,6 +268,24 @@ bool shows_a_class_short(const std::vector<std::size_t>& numbers) {
   return taken && numbers[2] < numbers[1];
 }
 
+// "--max-length=N leaves no passphrase of W words: the shortest has S
+// characters": W a number of words, and S really more than N.
+bool shows_a_length_too_short(const std::vector<std::size_t>& numbers) {
+  return numbers.size() == 3 && numbers[0] >= 1 && numbers[0] < numbers[2] &&
+         numbers[1] >= passmint::min_words && numbers[1] <= passmint::max_words;
+}
+
+// Whether the numbers a problem that names nothing shows are of its kind.
+bool shows_its_numbers(usage_error error,
+                       const std::vector<std::size_t>& numbers) {
+  if (numbers.empty()) {
+    return true;
+  }
+  return error == usage_error::max_length_too_short
+             ? shows_a_length_too_short(numbers)
+             : shows_a_class_short(numbers);
+}
+
 // Whether the request's problem has a form the fixture shows its error in.
 bool has_known_form(const command_request& request) {
   static const std::vector<problem_form> forms = learn_forms();
@@ -279,7 +297,7 @@ bool has_known_form(const command_request& request) {
     if (form.names_nothing) {
       std::vector<std::size_t> numbers;
       if (fits_holes(problem, form.before, numbers) &&
-          (numbers.empty() || shows_a_class_short(numbers))) {
+          shows_its_numbers(request.error, numbers)) {
         return true;
       }
       continue;
@@ -473,6 +491,25 @@ void check_passphrases(const command_request& request,
             has_letter(arguments, 'v'),
         "verbose unasked");
   check_copy(request, arguments);
+  // A file named where it was asked for, not read, and a length only where
+  // one was given; neither table nor list made yet.
+  const auto asked = [&arguments](std::string_view option) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [option](const char* argument) {
+                         return std::string_view(argument).starts_with(option);
+                       });
+  };
+  const std::string_view file = request.word_list_file;
+  check(file.data() == nullptr || (!file.empty() && asked("--word-list") &&
+                                   file.data()[file.size()] == '\0'),
+        "a word list unasked, empty or cut out of an argument");
+  check(request.max_length == 0 || asked("--max-length"),
+        "a maximum length unasked");
+  check(request.max_length == 0 || file.data() != nullptr ||
+            request.max_length >= passmint::shortest_passphrase(settings),
+        "a maximum length that no passphrase of the built-in list fits");
+  check(settings.list == nullptr && settings.fitting == nullptr,
+        "a list or a table made while parsing");
 }
 
 void check_problem(const command_request& request) {
@@ -555,6 +592,7 @@ bool same_request(const command_request& a, const command_request& b) {
          a.passphrase.separator == b.passphrase.separator &&
          a.passphrase.capitalize == b.passphrase.capitalize &&
          a.passphrase.with_digit == b.passphrase.with_digit &&
+         a.word_list_file == b.word_list_file && a.max_length == b.max_length &&
          a.fit.source == b.fit.source && a.fit.text == b.fit.text &&
          a.fit.site == b.fit.site &&
          (a.fit.list == nullptr) == (b.fit.list == nullptr) &&

@@ -15,6 +15,7 @@
 #include "command/command.h"
 #include "command/command_line.h"
 #include "command/fitted_rules.h"
+#include "command/passphrase_words.h"
 #include "composition/keystream_generator.h"
 #include "composition/passphrase.h"
 #include "dialogue/dialogue.h"
@@ -39,6 +40,10 @@ struct alignas(page_size) generator_page {
       output;
 };
 static_assert(sizeof(generator_page) == page_size);
+// The generator's page holds the line of any passphrase, with room for its
+// last word's move, and so does any number of whole pages.
+static_assert(max_passphrase_length + word_read_width + 2 <=
+              sizeof(generator_page::output));
 struct alignas(page_size) stream_pages {
   std::array<char, console_buffer_size> output;
 };
@@ -65,9 +70,11 @@ std::span<char> output_buffer_for(const command_request& asked,
   const bool streams = (asked.action == command_action::passwords ||
                         asked.action == command_action::passphrases) &&
                        asked.copy_seconds == 0;
+  // A passphrase's line: its longest with the list its words come from,
+  // and what its last word's move may write past it.
   const std::size_t line =
       (asked.action == command_action::passphrases
-           ? max_passphrase_length
+           ? longest_passphrase(asked.passphrase) + word_read_width
            : static_cast<std::size_t>(password_length(asked, fitted))) +
       console_line_end().size();
   const std::uint64_t lines =
@@ -141,9 +148,15 @@ outcome run(int argc, char** argv) {
     return {run_end::usage_error, {problem}};
   }
   // Before the output buffer is placed: a site's rules decide the length
-  // of its lines.
+  // of its lines, a word list's the length of a passphrase's.
   if (const failure cause = fit_rules(request, fitted); failed(cause)) {
     return {run_end::failed, cause};
+  }
+  if (request.action == command_action::passphrases) {
+    if (const outcome readied = ready_passphrases(request);
+        readied.end != run_end::succeeded) {
+      return readied;
+    }
   }
   open_writer(out, standard_output, output_buffer_for(request, secrets));
   lock_stack_window();

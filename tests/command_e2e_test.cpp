@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -22,9 +25,11 @@
 
 #include "command/command_line.h"
 #include "composition/rule.h"
+#include "composition/word_list_reader.h"
 #include "process_harness.h"
 #include "rule_reference.h"
 #include "test_support.h"
+#include "word_list_fixtures.h"
 
 namespace passmint::e2e {
 namespace {
@@ -57,6 +62,16 @@ struct command_case {
   // Rules that each password must fit, as the tests' own reading of them
   // has it, instead of the standard composition.
   std::string_view rules = {};
+  // The list fixture the passphrases' words come from, if not the
+  // built-in list, and the most characters each may have.
+  std::string_view word_list = {};
+  std::size_t max_length = 0;
+  // What passmint.exe writes on standard error, where Windows words a
+  // failure of its own.
+  std::string windows_errors = {};
+  // Whether a launcher (valgrind) would meet the fault or the user's
+  // rights before the program.
+  bool without_launcher = false;
 };
 
 void PrintTo(const command_case& c, std::ostream* out) { *out << c.name; }
@@ -106,12 +121,41 @@ void expect_passwords(std::string_view output, const command_case& c) {
   EXPECT_EQ(passwords.size(), c.count);
 }
 
-// Each line must be a passphrase of the settings asked for, one that reads
-// exactly one way.
+// The bytes of the list fixture `name`.
+std::string fixture_bytes(std::string_view name) {
+  for (const list_fixture& fixture : list_fixtures()) {
+    if (fixture.name == name) {
+      return fixture.bytes;
+    }
+  }
+  ADD_FAILURE() << "no list fixture " << name;
+  return {};
+}
+
+// The characters (code points) of a text of UTF-8.
+std::size_t characters_of(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+}
+
+// Each line must be a passphrase of the settings asked for, of its list
+// and no longer than asked, one that reads exactly one way.
 void expect_passphrases(std::string_view output, const command_case& c) {
   const std::vector<std::string_view> passphrases = lines_of(output);
+  std::vector<std::string_view> list;
+  if (!c.word_list.empty()) {
+    const word_list_reading reading =
+        read_word_list(fixture_bytes(c.word_list), c.passphrase);
+    ASSERT_EQ(reading.problem, word_list_problem::none);
+    list = sorted_words(reading.list);
+  }
   for (const std::string_view passphrase : passphrases) {
-    EXPECT_EQ(passphrase_readings(passphrase, c.passphrase), 1U) << passphrase;
+    EXPECT_EQ(passphrase_readings(passphrase, c.passphrase, list), 1U)
+        << passphrase;
+    if (c.max_length != 0) {
+      EXPECT_LE(characters_of(passphrase), c.max_length) << passphrase;
+    }
   }
   EXPECT_EQ(passphrases.size(), c.count);
 }
@@ -172,6 +216,9 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
   if (c.linux_only) {
     PASSMINT_SKIP_FOR_WINDOWS_PROGRAM("a fault or a signal");
   }
+  if (c.without_launcher && has_launcher()) {
+    GTEST_SKIP() << "the launcher would meet the fault or the user first";
+  }
   if (c.setting.trace != tracing::none &&
       (has_launcher() || PASSMINT_SANITIZED != 0)) {
     GTEST_SKIP() << "the launcher would be traced, or LeakSanitizer, which "
@@ -183,7 +230,10 @@ TEST_P(Command, WritesWhatTheArgumentsAskFor) {
     argument = with_site_list(argument);
   }
   const run_result run = run_program("", options);
-  EXPECT_EQ(run.errors, with_site_list(c.errors));
+  EXPECT_EQ(run.errors,
+            with_site_list(runs_windows_program() && !c.windows_errors.empty()
+                               ? c.windows_errors
+                               : c.errors));
   EXPECT_EQ(describe_status(run.status), c.status);
   switch (c.output) {
     case output_kind::passwords:
@@ -346,6 +396,224 @@ command_case reader_gone_with_pipe_signal_blocked() {
   c.setting.pipe_signal_blocked = true;
   c.linux_only = true;
   return c;
+}
+
+// The folder the list fixtures are written into, the first time a row
+// names one, and removed when the tests end.
+struct fixture_folder {
+  std::filesystem::path path;
+
+  fixture_folder() {
+    std::string name =
+        (std::filesystem::temp_directory_path() / "passmint-lists-XXXXXX")
+            .string();
+    if (mkdtemp(name.data()) == nullptr) {
+      ADD_FAILURE() << "cannot make a folder for the word lists";
+      return;
+    }
+    path = name;
+    for (const list_fixture& fixture : list_fixtures()) {
+      std::ofstream(path / fixture.name, std::ios::binary) << fixture.bytes;
+    }
+    // A list that only root may read, and one that never ends.
+    std::ofstream(path / "closed.txt") << fixture_bytes("wörter.txt");
+    std::filesystem::permissions(path / "closed.txt",
+                                 std::filesystem::perms::none);
+    mkfifo((path / "fifo").c_str(), S_IRUSR | S_IWUSR);
+  }
+  fixture_folder(const fixture_folder&) = delete;
+  fixture_folder& operator=(const fixture_folder&) = delete;
+  ~fixture_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// Where the list fixture `name` is, or would be.
+std::string list_path(std::string_view name) {
+  static const fixture_folder folder;
+  return (folder.path / name).string();
+}
+
+// `count` passphrases of `settings` from the list fixture `list`, with
+// --word-list and `arguments`, and `errors` (the -v line, a note).
+command_case passphrases_of(const char* name, std::string_view list,
+                            std::vector<std::string> arguments,
+                            passphrase_settings settings, std::size_t count,
+                            std::string errors = "") {
+  arguments.push_back("--word-list=" + list_path(list));
+  command_case c = passphrases(name, std::move(arguments), settings, count,
+                               std::move(errors));
+  c.word_list = list;
+  return c;
+}
+
+// The list fixture `list` refused with -w 6 and `arguments`: nothing on
+// standard output, status 2, and the file's name and `problem`.
+command_case list_refused(const char* name, std::string_view list,
+                          std::string_view problem,
+                          std::vector<std::string> arguments = {}) {
+  arguments.insert(arguments.begin(),
+                   {"-w", "6", "--word-list=" + list_path(list)});
+  return {name, std::move(arguments), output_kind::nothing,
+          "passmint: " + list_path(list) + ": " + std::string(problem) + "\n" +
+              std::string(usage_hint) + "\n",
+          exited_with_usage_error};
+}
+
+// A list file that cannot be read: status 1, and what the system says,
+// on Windows in its own words.
+command_case list_unreadable(const char* name, const std::string& path,
+                             std::string_view what, std::string_view why,
+                             std::string_view windows_why) {
+  command_case c{
+      name,
+      {"-w", "6", "--word-list=" + path},
+      output_kind::nothing,
+      "passmint: " + path + ": " + std::string(what) + std::string(why) + "\n",
+      exited_with_failure};
+  c.windows_errors = "passmint: " + path + ": " + std::string(what) +
+                     std::string(windows_why) + "\n";
+  return c;
+}
+
+// A list file that Linux fails to read, by `setting`.
+command_case list_failing(const char* name, const std::string& path,
+                          std::string_view what, launch_options setting) {
+  command_case c{name,
+                 {"-w", "6", "--word-list=" + path},
+                 output_kind::nothing,
+                 "passmint: " + path + ": " + std::string(what) + "\n",
+                 exited_with_failure};
+  c.setting = std::move(setting);
+  c.linux_only = true;
+  c.without_launcher = c.setting.fault.has_value() || c.setting.as_nobody;
+  return c;
+}
+
+launch_options as_nobody() {
+  launch_options options;
+  options.as_nobody = true;
+  return options;
+}
+
+// `count` passphrases of `arguments` within `max_length` characters.
+command_case passphrases_within(const char* name,
+                                std::vector<std::string> arguments,
+                                passphrase_settings settings,
+                                std::size_t max_length, std::size_t count,
+                                std::string errors = "") {
+  command_case c = passphrases(name, std::move(arguments), settings, count,
+                               std::move(errors));
+  c.max_length = max_length;
+  return c;
+}
+
+// The rows of --word-list and --max-length.
+std::vector<command_case> word_list_cases() {
+  const std::string usage_end = "\n" + std::string(usage_hint) + "\n";
+  command_case glued_german = passphrases_of(
+      "german_list_glued_capitalized_with_a_digit", "wörter.txt",
+      {"-n", "50", "-w", "5", "--capitalize", "--with-digit", "--separator="},
+      {5, "", true, true}, 50);
+  command_case german_within = passphrases_of(
+      "german_list_capitalized_within_20_characters", "wörter.txt",
+      {"-v", "-n", "200", "-w", "4", "--max-length=20", "--capitalize"},
+      {4, "-", true}, 200,
+      "4 words from a list of 1200, at most 20 characters: 34.3 bits\n");
+  german_within.max_length = 20;
+  command_case too_short = refused("german_list_too_long_for_the_length", {});
+  too_short.arguments = {"-w", "4", "--max-length=14",
+                         "--word-list=" + list_path("wörter.txt")};
+  too_short.errors =
+      "passmint: --max-length=14 leaves no passphrase of 4 words: the "
+      "shortest has 15 characters" +
+      usage_end;
+  return {
+      passphrases_of("german_list", "wörter.txt", {"-v", "-w", "6"}, {6}, 1,
+                     "6 words from a list of 1200: 61.4 bits\n"),
+      glued_german,
+      passphrases_of("numbered_list_with_cr_lf_and_a_mark", "numbered.txt",
+                     {"-n", "20", "-w", "4"}, {4}, 20),
+      passphrases_of("words_left_out_noted", "left-out.txt", {"-w", "3"}, {3},
+                     1,
+                     "passmint: " + list_path("left-out.txt") +
+                         ": left out 2 words that are not letters only, the "
+                         "first on line 10\n"),
+      list_refused("list_not_utf8", "not-utf8.txt", "line 3: not UTF-8"),
+      list_refused("list_number_missing", "number-missing.txt",
+                   "line 5: a word without a number, where line 1 has one"),
+      list_refused("list_number_unexpected", "number-unexpected.txt",
+                   "line 5: a number before the word, where line 1 has none"),
+      list_refused("list_number_without_a_word", "no-word.txt",
+                   "line 4: a number without a word"),
+      list_refused("list_word_too_long", "too-long.txt",
+                   "line 6: a word of more than 128 bytes"),
+      list_refused("list_word_twice", "twice.txt",
+                   "line 7: the same word as line 2"),
+      list_refused("list_word_twice_once_composed", "twice-composed.txt",
+                   "line 20: the same word as line 7 once composed (NFC)"),
+      list_refused("list_word_twice_once_capitalized", "twice-capitalized.txt",
+                   "line 1201: the same word as line 1 once capitalized",
+                   {"--capitalize"}),
+      list_refused("list_word_begins_another_without_separator",
+                   "begins-another.txt",
+                   "line 1: the word begins the word on line 1201, and no "
+                   "separator tells them apart",
+                   {"--separator="}),
+      list_refused("list_too_few_words", "too-few.txt",
+                   "1023 words, fewer than the 1024 a word list needs"),
+      list_refused("list_too_large", "too-large.txt",
+                   "larger than 4 MiB, the most a word list may be"),
+      list_refused("list_too_many_words", "too-many.txt",
+                   "more than 1048576 words, the most a word list may hold"),
+      list_unreadable("list_missing", list_path("missing.txt"),
+                      "cannot be opened", ": No such file or directory",
+                      ": File not found"),
+      list_unreadable("list_a_folder", list_path(""), "is not a regular file",
+                      "", ""),
+      // Opened without waiting for a writer, and never read.
+      list_failing("list_a_fifo", list_path("fifo"), "is not a regular file",
+                   {}),
+      // Root reads a file closed to its user; the user nobody does not.
+      list_failing("list_closed_to_the_user", list_path("closed.txt"),
+                   "cannot be opened: Permission denied", as_nobody()),
+      // A name that could act on the terminal is shown with '?' instead.
+      {.name = "list_named_with_a_control_sequence",
+       .arguments = {"-w", "6", "--word-list=" + list_path("a\x1b[2Jb")},
+       .output = output_kind::nothing,
+       .errors = "passmint: " + list_path("a?[2Jb") +
+                 ": cannot be opened: No such file or directory\n",
+       .status = exited_with_failure,
+       .linux_only = true},
+      // The list is the one file whose flags the run sets (to block, as a
+      // file is read), also where the dynamic loader opens libraries.
+      list_failing("list_that_fails_to_read", list_path("wörter.txt"),
+                   "cannot be read: Input/output error",
+                   failing(SYS_fcntl, EIO)),
+      passphrases_within("within_20_characters",
+                         {"-v", "-n", "200", "-w", "4", "--max-length=20"}, {4},
+                         20, 200,
+                         "4 words, at most 20 characters: 40.6 bits\n"),
+      // More mixes of lengths than a table lists: drawn class by class.
+      passphrases_within("ten_words_within_69_characters",
+                         {"-n", "50", "-w", "10", "--max-length=69"}, {10}, 69,
+                         50),
+      passphrases_within("within_the_shortest_glued_with_a_digit",
+                         {"-n", "20", "-w", "5", "--max-length=16",
+                          "--separator=", "--with-digit", "--capitalize"},
+                         {5, "", true, true}, 16, 20),
+      german_within,
+      too_short,
+      {"table_too_large_for_the_length",
+       {"-w", "20", "--max-length=350",
+        "--word-list=" + list_path("lengths.txt")},
+       output_kind::nothing,
+       "passmint: --max-length=350 with 20 words of this list needs a table "
+       "of more than 65536 states; ask for fewer words or characters" +
+           usage_end,
+       exited_with_usage_error},
+  };
 }
 
 std::vector<command_case> command_cases() {
@@ -614,6 +882,11 @@ std::vector<command_case> command_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Command, testing::ValuesIn(command_cases()),
+                         [](const testing::TestParamInfo<command_case>& row) {
+                           return std::string(row.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(WordLists, Command,
+                         testing::ValuesIn(word_list_cases()),
                          [](const testing::TestParamInfo<command_case>& row) {
                            return std::string(row.param.name);
                          });

@@ -29,6 +29,8 @@ struct command_case {
   bool letter_first = false;
   unsigned copy_seconds = 0;
   passphrase_settings passphrase{min_words};  // with passphrases
+  std::string_view word_list_file = {};
+  std::size_t max_length = 0;
 };
 
 // A command line refused: its usage error, and what that names as the
@@ -76,6 +78,8 @@ void expect_command(const command_case& c) {
     EXPECT_EQ(request.passphrase.with_digit, c.passphrase.with_digit)
         << arguments;
     EXPECT_EQ(request.copy_seconds, c.copy_seconds) << arguments;
+    EXPECT_EQ(request.word_list_file, c.word_list_file) << arguments;
+    EXPECT_EQ(request.max_length, c.max_length) << arguments;
   }
 }
 
@@ -189,6 +193,33 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
        .action = passphrases,
        .copy_seconds = 30,
        .passphrase = {6}},
+      // A list is named, not yet read; a length is judged against the
+      // built-in list, a user's list's once it is read.
+      {.arguments = {"-w", "6", "--word-list=w\xc3\xb6rter.txt"},
+       .action = passphrases,
+       .passphrase = {6},
+       .word_list_file = "w\xc3\xb6rter.txt"},
+      {.arguments = {"--word-list", "-", "-w", "6"},
+       .action = passphrases,
+       .passphrase = {6},
+       .word_list_file = "-"},
+      {.arguments = {"-w", "4", "--max-length=20"},
+       .action = passphrases,
+       .passphrase = {4},
+       .max_length = 20},
+      {.arguments = {"-w", "4", "--max-length", "\u0661\u0665", "--separator="},
+       .action = passphrases,
+       .passphrase = {4, ""},
+       .max_length = 15},
+      {.arguments = {"-w", "4", "--max-length=99999999999999999999999"},
+       .action = passphrases,
+       .passphrase = {4},
+       .max_length = SIZE_MAX},
+      {.arguments = {"-w", "4", "--max-length=5", "--word-list=de.txt"},
+       .action = passphrases,
+       .passphrase = {4},
+       .word_list_file = "de.txt",
+       .max_length = 5},
   };
   for (const command_case& c : cases) {
     expect_command(c);
@@ -297,6 +328,16 @@ TEST(CommandLine, NamesEachUsageError) {
       {{"-w", "6", "--separator=\u20ac"}, separator_not_printable, "\u20ac"},
       {{"-w", "6", "--separator=123456789"}, separator_too_long, "123456789"},
       {{"-w", "6", "-n", "0"}, count_below_one, "0"},
+      {{"-w", "6", "--word-list"}, needs_value, "--word-list"},
+      {{"-w", "6", "--word-list="}, needs_value, "--word-list"},
+      {{"--word-list=de.txt", "16"}, option_only_with_words, "word-list"},
+      {{"-w", "6", "--max-length=abc"}, max_length_not_a_number, "abc"},
+      {{"-w", "6", "--max-length=0"}, max_length_below_one, "0"},
+      {{"-w", "6", "--max-length=-3"}, max_length_below_one, "-3"},
+      // Four words of three letters and three hyphens.
+      {{"-w", "4", "--max-length=14"}, max_length_too_short},
+      {{"-w", "4", "--max-length=12", "--separator=", "--with-digit"},
+       max_length_too_short},
       // Rules.
       {{"--rules=minlength: 8; foo: 3"},
        rules_unusable,

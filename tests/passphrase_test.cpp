@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "composition/keystream_generator.h"
+#include "composition/length_draw.h"
 #include "composition/word_list_reader.h"
+#include "length_reference.h"
 #include "test_support.h"
 
 namespace passmint {
@@ -216,6 +218,214 @@ TEST(Passphrase, TakesAsManyIndicesFromAWordAsFitASixteenthOfIt) {
     settings.list = &list;
     EXPECT_EQ(passphrase_plan(settings).indices_per_word, row.indices_per_word)
         << row.count;
+  }
+}
+
+// --- passphrases of at most a length ---
+
+// A list of words_of_length[c] words of c characters each, as read_word_list
+// lays one out: word i of a length spells i in letters.
+struct made_list {
+  std::string letters;
+  std::vector<std::uint32_t> starts;
+  std::vector<std::uint32_t> length_starts;
+  word_list list{};
+};
+
+made_list list_of_lengths(const std::vector<std::uint32_t>& words_of_length) {
+  made_list made;
+  for (std::uint32_t c = 0; c < words_of_length.size(); ++c) {
+    made.length_starts.push_back(
+        static_cast<std::uint32_t>(made.starts.size()));
+    for (std::uint32_t i = 0; i < words_of_length[c]; ++i) {
+      made.starts.push_back(static_cast<std::uint32_t>(made.letters.size()));
+      for (std::uint32_t place = 0, rest = i; place < c; ++place, rest /= 26) {
+        made.letters += static_cast<char>('a' + rest % 26);
+      }
+    }
+  }
+  made.length_starts.push_back(static_cast<std::uint32_t>(made.starts.size()));
+  made.starts.push_back(static_cast<std::uint32_t>(made.letters.size()));
+  made.letters.append(word_read_width, '\0');
+  const auto count = static_cast<std::uint32_t>(made.starts.size() - 1);
+  std::uint32_t longest = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    longest = std::max(longest, made.starts[i + 1] - made.starts[i]);
+  }
+  made.list = {made.letters.data(),
+               made.starts.data(),
+               count,
+               longest,
+               made.length_starts.data(),
+               static_cast<std::uint32_t>(words_of_length.size() - 1)};
+  return made;
+}
+
+count_128 as_128(const wide_count& count) {
+  return count_128{count.limbs[1]} << 64U | count.limbs[0];
+}
+
+TEST(FittingPassphrases, CountAsBruteForceDoes) {
+  // Nine words: two of 1 character, three of 2, one of 3, two of 4, one of
+  // 6; every ordered choice of distinct ones, counted by its length.
+  const std::vector<std::uint32_t> lengths = {0, 2, 3, 1, 2, 0, 1};
+  const made_list made = list_of_lengths(lengths);
+  std::vector<std::uint32_t> size_of;
+  for (std::uint32_t c = 0; c < lengths.size(); ++c) {
+    size_of.insert(size_of.end(), lengths[c], c);
+  }
+  for (const std::uint32_t words : {1U, 3U, 4U}) {
+    // sequences[b]: those of exactly b characters.
+    std::vector<std::uint64_t> sequences(64);
+    std::vector<std::uint32_t> picked(words);
+    const auto enumerate = [&](auto& self, std::uint32_t place,
+                               std::uint32_t characters) -> void {
+      if (place == words) {
+        ++sequences[characters];
+        return;
+      }
+      for (std::uint32_t w = 0; w < made.list.count; ++w) {
+        if (std::find(picked.begin(), picked.begin() + place, w) ==
+            picked.begin() + place) {
+          picked[place] = w;
+          self(self, place + 1, characters + size_of[w]);
+        }
+      }
+    };
+    enumerate(enumerate, 0, 0);
+    std::uint64_t within = 0;
+    for (std::uint32_t budget = 0; budget < 30; ++budget) {
+      within += sequences[budget];
+      length_table_problem problem{};
+      const length_table* table =
+          make_length_table(made.list, words, budget, problem);
+      if (within == 0) {
+        EXPECT_EQ(problem, length_table_problem::none_fits) << budget;
+        EXPECT_EQ(table, nullptr);
+        EXPECT_GT(shortest_words(made.list, words), budget);
+        continue;
+      }
+      ASSERT_NE(table, nullptr) << words << " words within " << budget;
+      EXPECT_EQ(as_128(table->count), within)
+          << words << " words within " << budget;
+      EXPECT_EQ(as_128(table->count),
+                sequences_by_lengths(lengths, words, budget));
+    }
+  }
+}
+
+TEST(FittingPassphrases, CountsTheBuiltInListByItsLengths) {
+  std::vector<std::uint32_t> lengths;
+  const word_list list = built_in_words(false);
+  for (std::uint32_t c = 0; c <= list.longest_characters; ++c) {
+    lengths.push_back(list.length_starts[c + 1] - list.length_starts[c]);
+  }
+  const struct {
+    std::uint32_t words;
+    std::uint32_t budget;
+  } rows[] = {{3, 9}, {4, 12}, {4, 17}, {4, 35}, {4, 36}, {5, 30}, {6, 40}};
+  for (const auto& row : rows) {
+    length_table_problem problem{};
+    const length_table* table =
+        make_length_table(list, row.words, row.budget, problem);
+    ASSERT_NE(table, nullptr) << row.words << " words within " << row.budget;
+    EXPECT_EQ(as_128(table->count),
+              sequences_by_lengths(lengths, row.words, row.budget))
+        << row.words << " words within " << row.budget;
+  }
+}
+
+TEST(FittingPassphrases, SettleADrawAtATopExactly) {
+  // A draw's top that equals a way's top leaves the way to the bits below
+  // it: the last number below the way's running total falls in the way,
+  // the total itself in the next one.
+  const std::vector<std::uint32_t> lengths = {0, 0, 0, 300, 500, 700, 900};
+  const made_list made = list_of_lengths(lengths);
+  constexpr std::uint32_t words = 5;
+  constexpr std::uint32_t budget = 21;
+  length_table_problem problem{};
+  const length_table* table =
+      make_length_table(made.list, words, budget, problem);
+  ASSERT_NE(table, nullptr);
+  const state_window& window = table->windows[0][words];
+  const length_state& root =
+      table->states[window.first + budget - window.lowest];
+  ASSERT_GT(root.shift, 0U);
+  ASSERT_GT(root.ways, 2U);
+  count_128 running = 0;
+  for (std::uint32_t way = 0; way < root.ways; ++way) {
+    running += sequences_by_lengths(lengths, words, budget,
+                                    static_cast<int>(root.least + way));
+    const auto top = static_cast<std::uint32_t>(running >> root.shift);
+    EXPECT_EQ(table->tops[root.first_top + way], top) << way;
+    const count_128 low_mask = (count_128{1} << root.shift) - 1U;
+    for (const count_128 drawn : {running - 1, running}) {
+      wide_count low{};
+      low.limbs[0] = static_cast<std::uint64_t>(drawn & low_mask);
+      low.limbs[1] = static_cast<std::uint64_t>((drawn & low_mask) >> 64U);
+      const std::uint32_t settled =
+          settle_way(*table, 0, words, budget,
+                     static_cast<std::uint32_t>(drawn >> root.shift), low);
+      EXPECT_EQ(settled, drawn < running ? way : way + 1) << way;
+    }
+  }
+  EXPECT_EQ(running, as_128(table->count));
+  // So for the mixes, whose totals run up to the same count.
+  ASSERT_GT(table->mix_count, 1U);
+  ASSERT_GT(table->mix_shift, 0U);
+  const count_128 low_mask = (count_128{1} << table->mix_shift) - 1U;
+  for (std::uint32_t mix = 0; mix < table->mix_count; ++mix) {
+    const count_128 total = as_128(table->mix_totals[mix]);
+    EXPECT_EQ(table->mix_tops[mix], total >> table->mix_shift) << mix;
+    for (const count_128 drawn : {total - 1, total}) {
+      wide_count low{};
+      low.limbs[0] = static_cast<std::uint64_t>(drawn & low_mask);
+      low.limbs[1] = static_cast<std::uint64_t>((drawn & low_mask) >> 64U);
+      EXPECT_EQ(settle_mix(
+                    *table,
+                    static_cast<std::uint32_t>(drawn >> table->mix_shift), low),
+                drawn < total ? mix : mix + 1)
+          << mix;
+    }
+  }
+  EXPECT_EQ(as_128(table->mix_totals[table->mix_count - 1]),
+            as_128(table->count));
+}
+
+TEST(FittingPassphrases, DrawEverySequenceThatFitsAndNoOther) {
+  const std::vector<std::uint32_t> lengths = {0, 2, 3, 1, 2, 0, 1};
+  const made_list made = list_of_lengths(lengths);
+  keystream_generator generator{numbered_key(29)};
+  const struct {
+    std::uint32_t words;
+    std::uint32_t budget;
+  } rows[] = {{3, 4}, {3, 7}, {4, 9}, {3, 30}};
+  for (const auto& row : rows) {
+    for (const bool mixes : {true, false}) {
+      length_table_problem problem{};
+      const length_table* table =
+          make_length_table(made.list, row.words, row.budget, problem, mixes);
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(table->mix_count > 0, mixes);
+      const auto fitting = static_cast<std::size_t>(as_128(table->count));
+      std::set<std::vector<std::uint32_t>> seen;
+      for (std::size_t round = 0; round < 50 * fitting; ++round) {
+        std::vector<std::uint32_t> picked(row.words);
+        fitting_draw draw{};
+        draw_fitting_words(*table, picked.data(), draw, generator);
+        std::uint32_t characters = 0;
+        for (const std::uint32_t word : picked) {
+          ASSERT_LT(word, made.list.count);
+          characters += made.list.starts[word + 1] - made.list.starts[word];
+        }
+        ASSERT_LE(characters, row.budget);
+        ASSERT_EQ(std::set<std::uint32_t>(picked.begin(), picked.end()).size(),
+                  row.words)
+            << "a word twice";
+        seen.insert(picked);
+      }
+      EXPECT_EQ(seen.size(), fitting) << row.words << " within " << row.budget;
+    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -621,7 +622,9 @@ int finish(child_process& child) {
   return status;
 }
 
-run_result run_program(std::string_view input, const launch_options& options) {
+namespace {
+
+run_result run_once(std::string_view input, const launch_options& options) {
   child_process child = start_program(options);
   run_result result;
   {
@@ -669,6 +672,24 @@ run_result run_program(std::string_view input, const launch_options& options) {
   expect_line_ends(result.output);
   expect_line_ends(result.errors);
   drop_launcher_notes(result.errors);
+  return result;
+}
+
+}  // namespace
+
+run_result run_program(std::string_view input, const launch_options& options) {
+  run_result result = run_once(input, options);
+  // passmint says why whenever it ends with status 1; Wine, now and then,
+  // ends a program at its start with status 1 and nothing said (as
+  // tests/user_text_test.sh finds too). Such a run is made again, once,
+  // and said so, so that it shows in the log.
+  if (runs_windows_program() && WIFEXITED(result.status) &&
+      WEXITSTATUS(result.status) == 1 && result.output.empty() &&
+      result.errors.empty()) {
+    std::fprintf(
+        stderr, "ran again: the launcher ended a run silently with status 1\n");
+    result = run_once(input, options);
+  }
   return result;
 }
 
